@@ -1,0 +1,20 @@
+#pragma once
+// Every layer call that reaches the OS goes through here: UTF-16 with either separator in,
+// UTF-8 with '/' out.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace win32 {
+
+// The OS form of a library path: backslashes become '/'. Refused (nullopt): a path that
+// holds U+0000 or an unpaired surrogate, which would name another file than it seems to.
+std::optional<std::string> to_native_path(std::u16string_view path);
+// Same for a zero-terminated path; null is refused.
+std::optional<std::string> to_native_path(const char16_t* path);
+
+// The library form of a name the OS gave: refused when it is not valid UTF-8.
+std::optional<std::u16string> from_native_name(std::string_view name);
+
+} // namespace win32

@@ -1,0 +1,24 @@
+#pragma once
+// The UTF-8 / UTF-16 codec under the text conversions and the path conversion.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace win32::utf {
+
+constexpr char32_t replacement = U'\xFFFD';
+
+// Decodes the code point at data[pos]; sets pos past what was consumed and valid to
+// false for a malformed sequence (which then yields U+FFFD, one per maximal invalid
+// subsequence).
+char32_t decode_utf8(std::string_view data, std::size_t& pos, bool& valid);
+// Decodes one code point of UTF-16; an unpaired surrogate gives U+FFFD and valid false.
+char32_t decode_utf16(std::u16string_view data, std::size_t& pos, bool& valid);
+
+// Whole-string conversions. `all_valid`, when given, reports whether no replacement
+// was needed.
+std::u16string utf8_to_utf16(std::string_view text, bool* all_valid = nullptr);
+std::string utf16_to_utf8(std::u16string_view text, bool* all_valid = nullptr);
+
+} // namespace win32::utf
