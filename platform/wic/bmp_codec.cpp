@@ -123,12 +123,13 @@ HRESULT open_bmp(const file_bytes& bytes, codec_ptr& out)
     if (FAILED(hr))
         return hr;
     int w = 0, h = 0, channels = 0;
+    // stb_image reports a top-down picture's height as negative here.
     if (!stbi_info_from_memory(bytes->data(), int(bytes->size()), &w, &h, &channels) ||
-        w != width || h != height)
+        w != width || std::abs(h) != height)
         return WINCODEC_ERR_BADHEADER;
-    if (!holds_all_rows(*bytes, UINT(w), UINT(h)))
+    if (!holds_all_rows(*bytes, UINT(width), UINT(height)))
         return WINCODEC_ERR_BADIMAGE;
-    out = std::make_shared<bmp_codec>(bytes, UINT(w), UINT(h), channels == 4 ? 4 : 3);
+    out = std::make_shared<bmp_codec>(bytes, UINT(width), UINT(height), channels == 4 ? 4 : 3);
     return S_OK;
 }
 
