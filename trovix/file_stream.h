@@ -157,7 +157,8 @@ private:
         if (this->pbase() == nullptr)
             return true;
         const auto pending = static_cast<std::size_t>(this->pptr() - this->pbase());
-        const bool written = pending == 0 || std::fwrite(this->pbase(), 1, pending, file_) == pending;
+        const bool written =
+            pending == 0 || std::fwrite(this->pbase(), 1, pending, file_) == pending;
         this->setp(this->pbase(), this->epptr());
         return written;
     }

@@ -44,6 +44,13 @@ bool replace_file(const char16_t* path, const encoding_info* mark, const void* b
     return target.commit();
 }
 
+// The bytes in memory order as 16-bit units.
+void copy_bytes(char16_t* units, const std::vector<unsigned char>& bytes)
+{
+    if (!bytes.empty())
+        std::memcpy(units, bytes.data(), bytes.size());
+}
+
 template <typename Writer> std::size_t byte_count(const Writer& writer)
 {
     return writer.text().size() * sizeof(typename Writer::string_type::value_type);
@@ -53,6 +60,9 @@ template <typename Writer> std::size_t byte_count(const Writer& writer)
 
 bool write_text_file(const u8string& text, const path_t& path, int encoding, bool bom)
 {
+    // The writers take a zero-terminated path, which would cut such a path short.
+    if (path.find(u'\0') != path_t::npos)
+        return false;
     // A text that cannot be converted never reaches the file.
     if (encoding == 1) {
         u16string converted;
@@ -132,7 +142,8 @@ int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
     const encoding_info* found = detect_encoding(first.data(), std::min<std::size_t>(got, 8));
     const std::size_t mark = found->bom_length;
     destination.resize(static_cast<std::size_t>(size - mark));
-    std::memcpy(destination.data(), first.data() + mark, got - mark);
+    std::copy(first.begin() + static_cast<std::ptrdiff_t>(mark),
+              first.begin() + static_cast<std::ptrdiff_t>(got), destination.begin());
     std::size_t filled = got - mark;
     // Bytes beyond the measured size are not taken; a file that shrank meanwhile
     // gives what it still had.
@@ -156,7 +167,7 @@ bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destina
         if (bytes.size() % 2 != 0)
             return false;
         u16string units(bytes.size() / 2, u'\0');
-        std::memcpy(units.data(), bytes.data(), bytes.size());
+        copy_bytes(units.data(), bytes);
         utf16_to_utf8(units, destination);
         return true;
     }
@@ -164,7 +175,7 @@ bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destina
         if (bytes.size() % 2 != 0)
             return false;
         _intern::u16be_string units(bytes.size() / 2, u'\0');
-        std::memcpy(units.data(), bytes.data(), bytes.size());
+        copy_bytes(units.data(), bytes);
         utf16be_to_utf8(units, destination);
         return true;
     }
@@ -175,6 +186,8 @@ bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destina
 
 text_file::text_file(const path_t& path)
 {
+    if (path.find(u'\0') != path_t::npos)
+        return;
     u8string_reader reader(&text);
     const file_ptr file(_wfopen(path.c_str(), u"rb"));
     byte_istream stream(file.get());

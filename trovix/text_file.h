@@ -55,8 +55,7 @@ public:
 
 using u8string_writer = string_writer<0, std::char_traits<char>, std::allocator<char>>;
 using u16string_writer = string_writer<1, std::char_traits<char16_t>, std::allocator<char16_t>>;
-using u16be_string_writer =
-    string_writer<2, std::char_traits<char16_t>, std::allocator<char16_t>>;
+using u16be_string_writer = string_writer<2, std::char_traits<char16_t>, std::allocator<char16_t>>;
 using u8string_reader = string_reader<0, std::char_traits<char>, std::allocator<char>>;
 
 // Saves the stream's position and seeks back to it on destruction, unless the stream
