@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include <spng.h>
 #include <turbojpeg.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -84,10 +85,43 @@ inline std::vector<unsigned char> solid_rgb(int width, int height, unsigned char
     return pixels;
 }
 
+// RGB 8-bit PNG at a low compression level, so that large fixtures are quick to make.
+inline std::vector<unsigned char> encode_png(int width, int height,
+                                             const std::vector<unsigned char>& rgb)
+{
+    std::vector<unsigned char> result;
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    if (ctx == nullptr)
+        return result;
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = static_cast<std::uint32_t>(width);
+    ihdr.height = static_cast<std::uint32_t>(height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_ihdr(ctx, &ihdr);
+    if (spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
+        std::size_t size = 0;
+        int error = 0;
+        void* buffer = spng_get_png_buffer(ctx, &size, &error);
+        if (buffer != nullptr) {
+            const auto* bytes = static_cast<const unsigned char*>(buffer);
+            result.assign(bytes, bytes + size);
+            std::free(buffer);
+        }
+    }
+    spng_ctx_free(ctx);
+    return result;
+}
+
+inline bool write_bytes(const std::string& file, const std::vector<unsigned char>& bytes);
+
 inline bool write_png(const std::string& file, int width, int height,
                       const std::vector<unsigned char>& rgb)
 {
-    return stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+    const std::vector<unsigned char> bytes = encode_png(width, height, rgb);
+    return !bytes.empty() && write_bytes(file, bytes);
 }
 
 inline bool write_bmp(const std::string& file, int width, int height,
