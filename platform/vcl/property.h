@@ -12,6 +12,8 @@ public:
 
     operator T() const { return (owner_->*Get)(); }
     T get() const { return (owner_->*Get)(); }
+    // For properties that hold objects: `form->Menu->Items`.
+    T operator->() const { return get(); }
 
     property& operator=(T value)
     {
@@ -34,6 +36,7 @@ public:
 
     operator T() const { return (owner_->*Get)(); }
     T get() const { return (owner_->*Get)(); }
+    T operator->() const { return get(); }
 
 private:
     const Owner* owner_;
