@@ -197,6 +197,9 @@ TEST(JsonReader, NestingIsLimitedTo1000Levels)
         EXPECT_TRUE(parse(nested(pairs, c.open, c.close), deep_enough)) << c.open;
         node too_deep;
         EXPECT_FALSE(parse(nested(pairs + 1, c.open, c.close), too_deep)) << c.open;
+        // What the failed parse left must still be written as readable text.
+        node again;
+        EXPECT_TRUE(parse(dump(too_deep), again)) << c.open;
     }
     // Empty containers count as a level too.
     for (const char* empty : {"[]", "{}"}) {

@@ -179,9 +179,15 @@ struct json_grammar : sc::grammar<json_grammar> {
         }
     };
 
-    // Passes while the open object or array lies within the depth limit.
+    // Passes while an object or array opened here stays within the depth limit. It runs
+    // before the bracket's action, so even a failed parse never leaves a tree too deep to
+    // be written and read back.
     struct depth_ok_a : action {
-        bool operator()() const noexcept { return *depth < max_depth; }
+        bool operator()() const noexcept
+        {
+            const bool deeper = *current != nullptr && *current != *container;
+            return *depth + (deeper ? 1 : 0) < max_depth;
+        }
     };
 
     explicit json_grammar(node& root)
@@ -204,15 +210,15 @@ struct json_grammar : sc::grammar<json_grammar> {
             const auto unit = sc::c_escape_ch_p - ch_p('"');
             const auto depth_guard = eps_p(self.depth_ok);
 
-            object = ch_p('{')[self.nav] >> depth_guard >> !member >> *(ch_p(',') >> member) >>
+            object = depth_guard >> ch_p('{')[self.nav] >> !member >> *(ch_p(',') >> member) >>
                      ch_p('}')[self.nav];
             member = name >> ch_p(':') >> value;
             name = ch_p('"') >> (*unit)[self.add_node] >> ch_p('"');
             value = object | empty_array | array | null | boolean[self.set_boolean] | string |
                     real | integer;
-            array = ch_p('[')[self.nav] >> depth_guard >> array_item >>
+            array = depth_guard >> ch_p('[')[self.nav] >> array_item >>
                     *(ch_p(',') >> array_item) >> ch_p(']')[self.nav];
-            empty_array = ch_p('[')[self.nav] >> depth_guard >> ch_p(']')[self.nav];
+            empty_array = depth_guard >> ch_p('[')[self.nav] >> ch_p(']')[self.nav];
             null = str_p("null")[self.set_null];
             integer = integer_p[self.set_integer];
             real = real_p[self.set_real];
