@@ -2,6 +2,8 @@
 // The Win32 subset in one include.
 
 #include "win32/base.h"
+#include "win32/file.h"
+#include "win32/find.h"
 #include "win32/handle.h"
 #include "win32/runtime.h"
 #include "win32/shell.h"

@@ -4,8 +4,7 @@
 #include <thread>
 
 #include "com/objbase.h"
-#include "com/object.h"
-#include "com/registry.h"
+#include "com/probe_class.h"
 
 namespace {
 
@@ -14,30 +13,9 @@ template <typename F> void on_new_thread(F&& body)
     std::thread(std::forward<F>(body)).join();
 }
 
-constexpr CLSID clsid_probe{0x1A2B3C4D, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
+using lumivant_test::clsid_probe;
+using lumivant_test::create_probe;
 constexpr CLSID clsid_unknown{0x1A2B3C4D, 0x1111, 0x2222, {8, 7, 6, 5, 4, 3, 2, 1}};
-
-class probe final : public com::object<IUnknown> {
-public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IID_IUnknown) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *object = static_cast<IUnknown*>(this);
-        return S_OK;
-    }
-};
-
-HRESULT create_probe(REFIID iid, void** object)
-{
-    IUnknown* const created = new probe;
-    const HRESULT hr = created->QueryInterface(iid, object);
-    created->Release();
-    return hr;
-}
 
 } // namespace
 
@@ -79,7 +57,7 @@ TEST(ComApartment, InjectedInitializeFailureLeavesTheApartmentAlone)
 
 TEST(ComCreateInstance, Outcomes)
 {
-    com::register_class(clsid_probe, create_probe);
+    lumivant_test::register_probe();
     on_new_thread([] {
         void* object = reinterpret_cast<void*>(1);
         EXPECT_EQ(
