@@ -7,7 +7,9 @@
 #include <boost/spirit/include/classic_escape_char.hpp>
 
 #include "trovix/encoding.h"
+#include "trovix/filesystem.h"
 #include "trovix/json/escape.h"
+#include "trovix/text_file.h"
 
 namespace trovix {
 
@@ -266,6 +268,15 @@ bool parse_json_text(const char* first, const char* last, node& target)
 }
 
 } // namespace _intern
+
+bool load_json_text(const path_t& path, node& target)
+{
+    if (!is_file(path) || !target.data.check_state_flags(sf_root))
+        return false;
+    const text_file file(path);
+    const u8string& text = file.text;
+    return _intern::parse_json_text(text.data(), text.data() + text.size(), target);
+}
 
 } // namespace json
 } // namespace trovix
