@@ -1,10 +1,9 @@
 #pragma once
 // Apartments, object creation and task memory of the COM subset.
 
-#include <cstddef>
-
 #include "com/objidl.h"
 #include "com/unknwn.h"
+#include "win32/task_memory.h"
 
 enum COINIT : DWORD { COINIT_MULTITHREADED = 0x0, COINIT_APARTMENTTHREADED = 0x2 };
 enum CLSCTX : DWORD { CLSCTX_INPROC_SERVER = 0x1 };
@@ -18,5 +17,20 @@ void CoUninitialize();
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
                          void** object);
 
-void* CoTaskMemAlloc(std::size_t size);
-void CoTaskMemFree(void* memory);
+namespace com {
+// The calling thread's apartment: its COINIT mode and how many initialisations are open.
+struct apartment_state {
+    DWORD mode;
+    ULONG count;
+};
+apartment_state current_apartment();
+} // namespace com
+
+namespace com::test_hooks {
+// While set to a failure code, CoInitializeEx gives it on every thread without changing
+// the apartment (RPC_E_CHANGED_MODE acts out a thread already in the other mode);
+// S_OK switches it off.
+void set_initialize_failure(HRESULT result);
+// While set to a failure code, CoCreateInstance gives it and creates nothing.
+void set_create_instance_failure(HRESULT result);
+} // namespace com::test_hooks

@@ -105,6 +105,9 @@ constexpr HRESULT CLASS_E_NOAGGREGATION = std::int32_t(0x80040110u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = std::int32_t(0x80040154u);
 constexpr HRESULT CO_E_NOTINITIALIZED = std::int32_t(0x800401F0u);
 
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
 // Win32 error codes and their HRESULT form.
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;

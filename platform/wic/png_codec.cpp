@@ -1,0 +1,136 @@
+// PNG through libspng, with limits on the ancillary chunks it keeps.
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include <spng.h>
+
+#include "wic/codec.h"
+#include "wic/pixel_format.h"
+
+namespace wic {
+namespace {
+
+struct spng_closer {
+    void operator()(spng_ctx* ctx) const noexcept { spng_ctx_free(ctx); }
+};
+using spng_handle = std::unique_ptr<spng_ctx, spng_closer>;
+
+constexpr std::size_t chunk_limit = std::size_t(1) << 24;
+constexpr std::size_t chunk_cache_limit = std::size_t(1) << 26;
+
+HRESULT from_spng(int error) noexcept
+{
+    if (error == SPNG_EMEM)
+        return E_OUTOFMEMORY;
+    return WINCODEC_ERR_BADIMAGE;
+}
+
+spng_handle open_context(const std::vector<BYTE>& bytes)
+{
+    spng_handle ctx(spng_ctx_new(0));
+    if (!ctx)
+        return ctx;
+    if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0 ||
+        spng_set_chunk_limits(ctx.get(), chunk_limit, chunk_cache_limit) != 0)
+        ctx.reset();
+    return ctx;
+}
+
+// What the picture decodes to: spng's output format and ours.
+struct png_target {
+    int spng_format;
+    GUID format;
+    UINT bytes_per_pixel;
+    bool swap_red_blue;
+};
+
+png_target choose_target(const spng_ihdr& ihdr, bool has_trns)
+{
+    const bool alpha = has_trns || ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                       ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    if (alpha)
+        return {SPNG_FMT_RGBA8, GUID_WICPixelFormat32bppBGRA, 4, true};
+    if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth <= 8)
+        return {SPNG_FMT_G8, GUID_WICPixelFormat8bppGray, 1, false};
+    if (ihdr.bit_depth == 8 && (ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ||
+                                ihdr.color_type == SPNG_COLOR_TYPE_INDEXED))
+        return {SPNG_FMT_RGB8, GUID_WICPixelFormat24bppRGB, 3, false};
+    return {SPNG_FMT_RGBA8, GUID_WICPixelFormat32bppBGR, 4, true};
+}
+
+class png_codec final : public image_codec {
+public:
+    png_codec(file_bytes bytes, UINT width, UINT height, png_target target)
+        : image_codec(width, height, target.format, GUID_ContainerFormatPng),
+          bytes_(std::move(bytes)), target_(target)
+    {
+    }
+
+    HRESULT decode(pixel_buffer& out) const override
+    {
+        const spng_handle ctx = open_context(*bytes_);
+        if (!ctx)
+            return E_OUTOFMEMORY;
+        pixel_buffer pixels = allocate_pixels(width(), height(), format(), false);
+        const std::size_t row_bytes = std::size_t(width()) * target_.bytes_per_pixel;
+        const int flags = SPNG_DECODE_PROGRESSIVE |
+                          (target_.spng_format == SPNG_FMT_RGBA8 ? SPNG_DECODE_TRNS : 0);
+        int error = spng_decode_image(ctx.get(), nullptr, 0, target_.spng_format, flags);
+        if (error != 0)
+            return from_spng(error);
+        // Rows of an interlaced picture come once per pass; each lands on its own row.
+        spng_row_info info{};
+        do {
+            error = spng_get_row_info(ctx.get(), &info);
+            if (error != 0)
+                break;
+            if (info.row_num >= height())
+                return WINCODEC_ERR_BADIMAGE;
+            error = spng_decode_row(ctx.get(), pixels.row(info.row_num), row_bytes);
+        } while (error == 0);
+        if (error != SPNG_EOI)
+            return from_spng(error);
+        if (target_.swap_red_blue)
+            for (UINT y = 0; y < height(); ++y) {
+                BYTE* p = pixels.row(y);
+                for (UINT x = 0; x < width(); ++x, p += 4)
+                    std::swap(p[0], p[2]);
+            }
+        out = std::move(pixels);
+        return S_OK;
+    }
+
+private:
+    file_bytes bytes_;
+    png_target target_;
+};
+
+} // namespace
+
+HRESULT open_png(const file_bytes& bytes, codec_ptr& out)
+{
+    const spng_handle ctx = open_context(*bytes);
+    if (!ctx)
+        return E_OUTOFMEMORY;
+    spng_ihdr ihdr{};
+    int error = spng_get_ihdr(ctx.get(), &ihdr);
+    if (error == SPNG_EMEM)
+        return E_OUTOFMEMORY;
+    if (error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT)
+        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    if (error != 0 || ihdr.width == 0 || ihdr.height == 0)
+        return WINCODEC_ERR_BADHEADER;
+    const HRESULT hr = check_limits(ihdr.width, ihdr.height);
+    if (FAILED(hr))
+        return hr;
+    spng_trns trns{};
+    error = spng_get_trns(ctx.get(), &trns);
+    if (error != 0 && error != SPNG_ECHUNKAVAIL)
+        return from_spng(error);
+    out = std::make_shared<png_codec>(bytes, ihdr.width, ihdr.height,
+                                      choose_target(ihdr, error == 0));
+    return S_OK;
+}
+
+} // namespace wic

@@ -1,0 +1,68 @@
+#include "wic/stream_bytes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "wic/wincodec.h"
+
+namespace wic {
+namespace {
+
+// No supported picture within the size limits needs a larger file.
+constexpr std::uint64_t max_file_size = std::uint64_t(1) << 30;
+constexpr ULONG chunk = 1u << 20;
+
+// Bytes between the stream's position and its end, when the stream can tell.
+std::uint64_t expected_size(IStream* stream)
+{
+    STATSTG stat{};
+    ULARGE_INTEGER position{};
+    LARGE_INTEGER zero{};
+    if (stream->Stat(&stat, STATFLAG_NONAME) != S_OK ||
+        stream->Seek(zero, STREAM_SEEK_CUR, &position) != S_OK ||
+        position.QuadPart > stat.cbSize.QuadPart)
+        return 0;
+    return stat.cbSize.QuadPart - position.QuadPart;
+}
+
+} // namespace
+
+HRESULT read_stream(IStream* stream, std::vector<BYTE>& out)
+{
+    const std::uint64_t expected = expected_size(stream);
+    if (expected > max_file_size)
+        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    std::vector<BYTE> bytes;
+    bytes.reserve(std::size_t(expected));
+    std::vector<BYTE> spill; // reads past the expected size, so the buffer is not regrown
+    for (;;) {
+        const bool within = bytes.size() < expected;
+        const ULONG want =
+            within ? ULONG(std::min<std::uint64_t>(expected - bytes.size(), chunk)) : chunk;
+        BYTE* target = nullptr;
+        if (within) {
+            bytes.resize(bytes.size() + want);
+            target = bytes.data() + bytes.size() - want;
+        } else {
+            spill.resize(want);
+            target = spill.data();
+        }
+        ULONG read = 0;
+        const HRESULT hr = stream->Read(target, want, &read);
+        read = std::min(read, want);
+        if (within)
+            bytes.resize(bytes.size() - (want - read));
+        else
+            bytes.insert(bytes.end(), spill.begin(), spill.begin() + read);
+        if (FAILED(hr))
+            return WINCODEC_ERR_STREAMREAD;
+        if (bytes.size() > max_file_size)
+            return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+        if (hr != S_OK || read == 0 || (within ? false : read < want))
+            break;
+    }
+    out = std::move(bytes);
+    return S_OK;
+}
+
+} // namespace wic

@@ -1,0 +1,14 @@
+#pragma once
+// Reading a whole picture file from a stream.
+
+#include <vector>
+
+#include "com/objidl.h"
+
+namespace wic {
+
+// Reads from the stream's position to its end. Files larger than the layer accepts give
+// WINCODEC_ERR_IMAGESIZEOUTOFRANGE; a failing read gives WINCODEC_ERR_STREAMREAD.
+HRESULT read_stream(IStream* stream, std::vector<BYTE>& out);
+
+} // namespace wic

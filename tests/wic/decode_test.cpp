@@ -1,0 +1,230 @@
+// Decoding: format by content, sizes and formats, exact pixels for the lossless formats,
+// and clean failures for damaged and hostile files.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "helpers.h"
+
+namespace wic_test {
+namespace {
+
+struct format_case {
+    const char* name;
+    std::vector<BYTE> (*encode)(const picture&);
+    GUID container;
+    GUID format;
+    int tolerance; // JPEG is lossy
+};
+
+const format_case format_cases[] = {
+    {"jpeg", [](const picture& p) { return encode_jpeg(p, 95); }, GUID_ContainerFormatJpeg,
+     GUID_WICPixelFormat24bppBGR, 12},
+    {"jpeg gray", [](const picture& p) { return encode_jpeg(p, 95, true); },
+     GUID_ContainerFormatJpeg, GUID_WICPixelFormat8bppGray, 6},
+    {"jpeg progressive", [](const picture& p) { return encode_jpeg(p, 95, false, true); },
+     GUID_ContainerFormatJpeg, GUID_WICPixelFormat24bppBGR, 12},
+    {"png rgb", [](const picture& p) { return encode_png(p, 3); }, GUID_ContainerFormatPng,
+     GUID_WICPixelFormat24bppRGB, 0},
+    {"png interlaced", [](const picture& p) { return encode_png(p, 3, true); },
+     GUID_ContainerFormatPng, GUID_WICPixelFormat24bppRGB, 0},
+    {"png gray", [](const picture& p) { return encode_png(p, 1); }, GUID_ContainerFormatPng,
+     GUID_WICPixelFormat8bppGray, 0},
+    {"png rgba", [](const picture& p) { return encode_png(p, 4); }, GUID_ContainerFormatPng,
+     GUID_WICPixelFormat32bppBGRA, 0},
+    {"bmp 24", [](const picture& p) { return encode_bmp(p, 24); }, GUID_ContainerFormatBmp,
+     GUID_WICPixelFormat24bppRGB, 0},
+    {"bmp 24 top-down", [](const picture& p) { return encode_bmp(p, 24, true); },
+     GUID_ContainerFormatBmp, GUID_WICPixelFormat24bppRGB, 0},
+    {"bmp 32", [](const picture& p) { return encode_bmp(p, 32); }, GUID_ContainerFormatBmp,
+     GUID_WICPixelFormat32bppBGRA, 0},
+};
+
+TEST(Decode, EachFormatGivesItsSizeFormatAndPixels)
+{
+    const auto factory = make_factory();
+    // Odd sizes exercise the row padding.
+    const picture source = make_picture(37, 21, [](UINT x, UINT y) {
+        return rgba{BYTE(x * 6), BYTE(y * 11), BYTE(200 - x * 2 - y), BYTE(255 - y * 3)};
+    });
+    for (const auto& c : format_cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<BYTE> bytes = c.encode(source);
+        const ref<IStream> stream = stream_of(bytes);
+        ref<IWICBitmapDecoder> decoder;
+        ASSERT_EQ(factory->CreateDecoderFromStream(stream.get(), nullptr,
+                                                   WICDecodeMetadataCacheOnDemand, decoder.put()),
+                  S_OK);
+        GUID container{};
+        UINT frames = 0;
+        EXPECT_EQ(decoder->GetContainerFormat(&container), S_OK);
+        EXPECT_EQ(container, c.container);
+        EXPECT_EQ(decoder->GetFrameCount(&frames), S_OK);
+        EXPECT_EQ(frames, 1u);
+        ref<IWICBitmapFrameDecode> frame;
+        EXPECT_EQ(decoder->GetFrame(1, frame.put()), WINCODEC_ERR_FRAMEMISSING);
+        ASSERT_EQ(decoder->GetFrame(0, frame.put()), S_OK);
+
+        // The frame itself and a bitmap made from it give the same pixels.
+        ref<IWICBitmap> bitmap;
+        ASSERT_EQ(factory->CreateBitmapFromSource(frame.get(), WICBitmapCacheOnLoad, bitmap.put()),
+                  S_OK);
+        for (IWICBitmapSource* s : {static_cast<IWICBitmapSource*>(frame.get()),
+                                    static_cast<IWICBitmapSource*>(bitmap.get())}) {
+            pixels p;
+            ASSERT_EQ(read_pixels(s, p), S_OK);
+            EXPECT_EQ(p.width, 37u);
+            EXPECT_EQ(p.height, 21u);
+            EXPECT_EQ(p.format, c.format);
+            int worst = 0;
+            for (UINT y = 0; y < p.height; ++y)
+                for (UINT x = 0; x < p.width; ++x) {
+                    rgba expected = source.at(x, y);
+                    if (c.format == GUID_WICPixelFormat8bppGray)
+                        expected.g = expected.b = expected.r;
+                    worst = std::max(worst, max_difference(colour_at(p, x, y), expected));
+                    if (c.format == GUID_WICPixelFormat32bppBGRA) {
+                        EXPECT_EQ(colour_at(p, x, y).a, expected.a);
+                    }
+                }
+            EXPECT_LE(worst, c.tolerance);
+        }
+    }
+}
+
+TEST(Decode, FormatIsTakenFromTheContent)
+{
+    // The stream carries no name; a JPEG saved as .png is still a JPEG.
+    const auto factory = make_factory();
+    ref<IWICBitmap> bitmap;
+    ASSERT_EQ(decode(factory.get(), encode_jpeg(gradient(16, 8)), bitmap), S_OK);
+    GUID format{};
+    EXPECT_EQ(bitmap->GetPixelFormat(&format), S_OK);
+    EXPECT_EQ(format, GUID_WICPixelFormat24bppBGR);
+}
+
+// Failures: every damaged file gives a failure code, from loading or at the latest from
+// the first access to its pixels, and never a crash.
+HRESULT load_and_touch(IWICImagingFactory* factory, const std::vector<BYTE>& bytes)
+{
+    ref<IWICBitmap> bitmap;
+    HRESULT hr = decode(factory, bytes, bitmap);
+    if (FAILED(hr))
+        return hr;
+    pixels p;
+    return read_pixels(bitmap.get(), p);
+}
+
+TEST(Decode, GarbageAndUnknownFormatsFindNoDecoder)
+{
+    const auto factory = make_factory();
+    const std::vector<std::vector<BYTE>> inputs = {
+        {},
+        {0x00},
+        {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0},
+        std::vector<BYTE>(1000, 0xAB),
+    };
+    for (const auto& bytes : inputs)
+        EXPECT_EQ(load_and_touch(factory.get(), bytes), WINCODEC_ERR_COMPONENTNOTFOUND);
+}
+
+TEST(Decode, TruncatedFilesFail)
+{
+    const auto factory = make_factory();
+    const picture p = gradient(64, 48);
+    // Each with the length of its tail that a decoder may lack (the JPEG end marker, the
+    // PNG image data, the last pixel of a BMP).
+    const std::vector<std::tuple<const char*, std::vector<BYTE>, std::ptrdiff_t>> files = {
+        {"jpeg", encode_jpeg(p), 2}, {"jpeg progressive", encode_jpeg(p, 90, false, true), 2},
+        {"png", encode_png(p), 30},  {"png interlaced", encode_png(p, 3, true), 30},
+        {"bmp", encode_bmp(p), 3},
+    };
+    for (const auto& [name, whole, tail] : files) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(load_and_touch(factory.get(), whole), S_OK);
+        for (const double fraction : {0.01, 0.1, 0.5, 0.9}) {
+            SCOPED_TRACE(fraction);
+            const std::vector<BYTE> cut(whole.begin(),
+                                        whole.begin() + std::ptrdiff_t(whole.size() * fraction));
+            EXPECT_TRUE(FAILED(load_and_touch(factory.get(), cut)));
+        }
+        const std::vector<BYTE> cut(whole.begin(), whole.end() - tail);
+        EXPECT_TRUE(FAILED(load_and_touch(factory.get(), cut)));
+    }
+}
+
+TEST(Decode, CorruptedBytesNeverCrash)
+{
+    const auto factory = make_factory();
+    const picture p = gradient(40, 30);
+    for (const auto& whole : {encode_jpeg(p), encode_png(p), encode_bmp(p)}) {
+        for (std::size_t at = 0; at < whole.size(); at += 7) {
+            std::vector<BYTE> bytes = whole;
+            bytes[at] ^= 0x5A;
+            load_and_touch(factory.get(), bytes); // any result, but no crash or leak
+        }
+    }
+}
+
+TEST(Decode, OversizedPicturesAreRefusedBeforeAllocating)
+{
+    const auto factory = make_factory();
+    // Headers alone: a decoder that allocated first would fail differently or not at all.
+    EXPECT_EQ(load_and_touch(factory.get(), png_header_only(100000, 100000)),
+              WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+    EXPECT_EQ(load_and_touch(factory.get(), png_header_only(65536, 1)),
+              WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+    EXPECT_EQ(load_and_touch(factory.get(), png_header_only(20000, 20000)),
+              WINCODEC_ERR_IMAGESIZEOUTOFRANGE); // 4e8 pixels > 2^28
+
+    std::vector<BYTE> bmp = encode_bmp(gradient(2, 2));
+    const auto set_le = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + std::size_t(i)] = BYTE(v >> (8 * i));
+    };
+    set_le(18, 70000);
+    EXPECT_EQ(load_and_touch(factory.get(), bmp), WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+    set_le(18, 30000);
+    set_le(22, 30000);
+    EXPECT_EQ(load_and_touch(factory.get(), bmp), WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+
+    // A JPEG frame header patched to 60000 x 60000.
+    std::vector<BYTE> jpeg = encode_jpeg(gradient(8, 8));
+    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = jpeg[i + 7] = 0xEA;
+            jpeg[i + 6] = jpeg[i + 8] = 0x60;
+            break;
+        }
+    EXPECT_EQ(load_and_touch(factory.get(), jpeg), WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+}
+
+TEST(Decode, InjectedFailureStopsTheDecoder)
+{
+    const auto factory = make_factory();
+    const std::vector<BYTE> png = encode_png(gradient(4, 4));
+    wic::testing::set_decoder_failure(WINCODEC_ERR_BADIMAGE);
+    ref<IWICBitmap> bitmap;
+    EXPECT_EQ(decode(factory.get(), png, bitmap), WINCODEC_ERR_BADIMAGE);
+    wic::testing::set_decoder_failure(S_OK);
+    EXPECT_EQ(decode(factory.get(), png, bitmap), S_OK);
+}
+
+TEST(Decode, ReadsFromTheStreamPosition)
+{
+    const auto factory = make_factory();
+    std::vector<BYTE> bytes(5, 0xEE);
+    const std::vector<BYTE> png = encode_png(gradient(4, 4));
+    bytes.insert(bytes.end(), png.begin(), png.end());
+    const ref<IStream> stream = stream_of(bytes);
+    LARGE_INTEGER skip{};
+    skip.QuadPart = 5;
+    ASSERT_EQ(stream->Seek(skip, STREAM_SEEK_SET, nullptr), S_OK);
+    ref<IWICBitmapDecoder> decoder;
+    EXPECT_EQ(factory->CreateDecoderFromStream(stream.get(), nullptr,
+                                               WICDecodeMetadataCacheOnDemand, decoder.put()),
+              S_OK);
+}
+
+} // namespace
+} // namespace wic_test

@@ -1,0 +1,197 @@
+#pragma once
+// Picture files generated in memory: JPEG (TurboJPEG), PNG (libspng) and BMP (a small
+// writer of our own), with corrupted variants made from them by the tests.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <spng.h>
+#include <turbojpeg.h>
+
+#include "win32/base.h"
+
+namespace wic_test {
+
+struct rgba {
+    BYTE r, g, b, a;
+};
+
+// A picture as rows of RGBA pixels.
+struct picture {
+    UINT width = 0;
+    UINT height = 0;
+    std::vector<rgba> pixels;
+
+    rgba at(UINT x, UINT y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+inline picture make_picture(UINT width, UINT height, const std::function<rgba(UINT, UINT)>& fill)
+{
+    picture p{width, height, {}};
+    p.pixels.reserve(std::size_t(width) * height);
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x)
+            p.pixels.push_back(fill(x, y));
+    return p;
+}
+
+// A smooth picture with detail in every channel, like a photograph.
+inline picture gradient(UINT width, UINT height)
+{
+    return make_picture(width, height, [=](UINT x, UINT y) {
+        return rgba{BYTE(x * 255 / (width > 1 ? width - 1 : 1)),
+                    BYTE(y * 255 / (height > 1 ? height - 1 : 1)),
+                    BYTE(((x + y) * 255) / (width + height)), 255};
+    });
+}
+
+inline picture solid(UINT width, UINT height, rgba colour)
+{
+    return make_picture(width, height, [=](UINT, UINT) { return colour; });
+}
+
+inline std::vector<BYTE> channels_of(const picture& p, int channels)
+{
+    std::vector<BYTE> out;
+    out.reserve(p.pixels.size() * std::size_t(channels));
+    for (const rgba& c : p.pixels) {
+        if (channels == 1) {
+            out.push_back(c.r);
+            continue;
+        }
+        out.push_back(c.r);
+        out.push_back(c.g);
+        out.push_back(c.b);
+        if (channels == 4)
+            out.push_back(c.a);
+    }
+    return out;
+}
+
+// Baseline JPEG; `gray` writes one channel (the red one).
+inline std::vector<BYTE> encode_jpeg(const picture& p, int quality = 90, bool gray = false,
+                                     bool progressive = false)
+{
+    const std::vector<BYTE> src = channels_of(p, gray ? 1 : 3);
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(
+        handle, src.data(), int(p.width), 0, int(p.height), gray ? TJPF_GRAY : TJPF_RGB, &jpeg,
+        &size, gray ? TJSAMP_GRAY : TJSAMP_420, quality, progressive ? TJFLAG_PROGRESSIVE : 0);
+    std::vector<BYTE> out;
+    if (rc == 0)
+        out.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    if (rc != 0)
+        throw std::runtime_error("jpeg encoding failed");
+    return out;
+}
+
+// PNG with 1 (grey), 3 (RGB) or 4 (RGBA) channels of 8 bits.
+inline std::vector<BYTE> encode_png(const picture& p, int channels = 3, bool interlaced = false)
+{
+    const std::vector<BYTE> src = channels_of(p, channels);
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                       spng_ctx_free);
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = p.width;
+    ihdr.height = p.height;
+    ihdr.bit_depth = 8;
+    ihdr.color_type = BYTE(channels == 1   ? SPNG_COLOR_TYPE_GRAYSCALE
+                           : channels == 3 ? SPNG_COLOR_TYPE_TRUECOLOR
+                                           : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+    ihdr.interlace_method = interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
+    spng_set_ihdr(ctx.get(), &ihdr);
+    if (spng_encode_image(ctx.get(), src.data(), src.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) !=
+        0)
+        throw std::runtime_error("png encoding failed");
+    std::size_t size = 0;
+    int error = 0;
+    void* png = spng_get_png_buffer(ctx.get(), &size, &error);
+    if (!png)
+        throw std::runtime_error("png encoding failed");
+    std::vector<BYTE> out(static_cast<BYTE*>(png), static_cast<BYTE*>(png) + size);
+    std::free(png);
+    return out;
+}
+
+inline void put_le(std::vector<BYTE>& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(BYTE(value >> (8 * i)));
+}
+
+// Uncompressed BMP of 24 or 32 bits, bottom-up unless `top_down`.
+inline std::vector<BYTE> encode_bmp(const picture& p, int bits = 24, bool top_down = false)
+{
+    const std::uint32_t stride = (p.width * std::uint32_t(bits) + 31) / 32 * 4;
+    const std::uint32_t data_size = stride * p.height;
+    std::vector<BYTE> out;
+    out.push_back('B');
+    out.push_back('M');
+    put_le(out, 54 + data_size, 4);
+    put_le(out, 0, 4);
+    put_le(out, 54, 4);
+    put_le(out, 40, 4);
+    put_le(out, p.width, 4);
+    put_le(out, top_down ? std::uint32_t(-std::int32_t(p.height)) : p.height, 4);
+    put_le(out, 1, 2);
+    put_le(out, std::uint32_t(bits), 2);
+    put_le(out, 0, 4);
+    put_le(out, data_size, 4);
+    put_le(out, 2835, 4);
+    put_le(out, 2835, 4);
+    put_le(out, 0, 4);
+    put_le(out, 0, 4);
+    for (UINT row = 0; row < p.height; ++row) {
+        const UINT y = top_down ? row : p.height - 1 - row;
+        const std::size_t start = out.size();
+        for (UINT x = 0; x < p.width; ++x) {
+            const rgba c = p.at(x, y);
+            out.push_back(c.b);
+            out.push_back(c.g);
+            out.push_back(c.r);
+            if (bits == 32)
+                out.push_back(c.a);
+        }
+        out.resize(start + stride, 0);
+    }
+    return out;
+}
+
+inline std::uint32_t crc32_of(const BYTE* data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG signature and a valid IHDR chunk claiming the given size, then nothing.
+inline std::vector<BYTE> png_header_only(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<BYTE> out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                          0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (const std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(BYTE(v >> shift));
+    for (const BYTE b : {8, 2, 0, 0, 0})
+        out.push_back(b);
+    const std::uint32_t crc = crc32_of(out.data() + 12, 17);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(BYTE(crc >> shift));
+    return out;
+}
+
+} // namespace wic_test

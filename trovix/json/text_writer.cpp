@@ -1,0 +1,154 @@
+#include "trovix/json/text_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <locale>
+#include <sstream>
+#include <string_view>
+
+#include "trovix/encoding.h"
+#include "trovix/json/escape.h"
+#include "trovix/text_file.h"
+
+namespace trovix::json {
+
+namespace {
+
+void write_indent(std::ostream& out, int level, bool compact)
+{
+    if (!compact && level > 0)
+        out << std::string(static_cast<std::size_t>(level) * 2, ' ');
+}
+
+void write_text(std::ostream& out, const u8string& text, bool escape)
+{
+    out << '"';
+    if (escape) {
+        u16string wide;
+        utf8_to_utf16(text, wide);
+        u8string escaped;
+        utf16_to_utf8(json_escape(wide), escaped);
+        out << escaped;
+    } else {
+        out << text;
+    }
+    out << '"';
+}
+
+void write_integer(std::ostream& out, std::int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.write(buffer, result.ptr - buffer);
+}
+
+// Fixed notation, 15 decimals, trailing zeros cut but one digit kept after the point.
+// NaN and the infinities have no JSON form: they are written as null so the file stays
+// readable.
+void write_real(std::ostream& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out << "null";
+        return;
+    }
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.setf(std::ios::fixed, std::ios::floatfield);
+    text.precision(15);
+    text << value;
+    std::string digits = std::move(text).str();
+    const char* const first = digits.data();
+    std::size_t length =
+        static_cast<std::size_t>(skip_trailing_zeros(first, first + digits.size()) - first);
+    digits.resize(length);
+    if (length > 0 && digits[length - 1] == '.')
+        digits += '0';
+    out << digits;
+}
+
+bool is_container(const node* item) noexcept
+{
+    return item->data.is_type(jt_nodes) && item->data.check_state_flags(sf_initialized);
+}
+
+} // namespace
+
+int write_json_node(std::ostream& out, const node* item, int level, bool compact, bool escape)
+{
+    if (item == nullptr)
+        return -1;
+    if (!out)
+        return -2;
+    const auto& data = item->data;
+    if (!data.check_state_flags(sf_root) && !data.check_state_flags(sf_array_item)) {
+        write_indent(out, level, compact);
+        write_text(out, data.name, escape);
+        out << (compact ? ":" : ": ");
+    }
+
+    if (is_container(item)) {
+        const bool array = data.check_state_flags(sf_array);
+        const bool line_breaks = !array && !compact;
+        out << (array ? '[' : '{');
+        if (line_breaks)
+            out << '\n';
+        // Walked by index: the tree's own sibling search would make this quadratic.
+        const nodes_t& children = *data.nodes_ptr();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (const int result = write_json_node(out, children[i], level + 1, compact, escape))
+                return result;
+            if (i + 1 < children.size())
+                out << ',';
+            if (line_breaks)
+                out << '\n';
+        }
+        if (!array)
+            write_indent(out, level, compact);
+        out << (array ? ']' : '}');
+    } else if (data.is_type(jt_integer)) {
+        write_integer(out, data.value.integer);
+    } else if (data.is_type(jt_real)) {
+        write_real(out, data.value.real);
+    } else if (data.is_type(jt_boolean)) {
+        // Read as a byte: any nonzero byte is true, whoever stored it.
+        unsigned char byte = 0;
+        std::memcpy(&byte, &data.value, 1);
+        out << (byte != 0 ? "true" : "false");
+    } else if (data.is_type(jt_string) && data.check_state_flags(sf_initialized)) {
+        write_text(out, *data.string_ptr(), escape);
+    } else {
+        // jt_null, and jt_none, which has no text of its own: a bare name would leave a
+        // file that can never be read back.
+        out << "null";
+    }
+    return out ? 0 : -2;
+}
+
+int write_json_text(std::string& target, const node* item, bool compact, bool escape)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    const int result = write_json_node(out, item, 0, compact, escape);
+    if (result == 0)
+        target = std::move(out).str();
+    return result;
+}
+
+bool save_json_text(const path_t& path, const node* item, bool compact)
+{
+    std::string text;
+    if (write_json_text(text, item, compact, true) != 0)
+        return false;
+    return write_text_file(u8string(std::move(text)), path, 0, true);
+}
+
+const char* skip_trailing_zeros(const char* first, const char* last) noexcept
+{
+    while (last != first && *(last - 1) == '0')
+        --last;
+    return last;
+}
+
+} // namespace trovix::json

@@ -1,0 +1,197 @@
+#include "trovix/text_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "trovix/atomic_file.h"
+#include "trovix/encoding.h"
+#include "trovix/file_stream.h"
+#include "win32/stdio.h"
+
+namespace trovix {
+
+namespace {
+
+constexpr std::size_t default_chunk = 4096;
+
+std::size_t chunk_or_default(std::size_t chunk_size)
+{
+    return chunk_size == 0 ? default_chunk : chunk_size;
+}
+
+// The mark (when given) and then the bytes, as the new content of the file at `path`.
+bool replace_file(const char16_t* path, const encoding_info* mark, const void* bytes,
+                  std::size_t count)
+{
+    if (path == nullptr)
+        return false;
+    atomic_file target(path);
+    if (!target.is_open())
+        return false;
+    {
+        byte_ostream stream(target.file());
+        if (mark != nullptr && mark->bom_length != 0) {
+            stream.write(mark->bom, mark->bom_length);
+            if (stream.fail())
+                return false;
+        }
+        if (count != 0 &&
+            !write_stream(stream, default_chunk, static_cast<const unsigned char*>(bytes), count))
+            return false;
+        if (stream.flush().fail())
+            return false;
+    }
+    return target.commit();
+}
+
+// The bytes in memory order as 16-bit units.
+void copy_bytes(char16_t* units, const std::vector<unsigned char>& bytes)
+{
+    if (!bytes.empty())
+        std::memcpy(units, bytes.data(), bytes.size());
+}
+
+template <typename Writer> std::size_t byte_count(const Writer& writer)
+{
+    return writer.text().size() * sizeof(typename Writer::string_type::value_type);
+}
+
+} // namespace
+
+bool write_text_file(const u8string& text, const path_t& path, int encoding, bool bom)
+{
+    // The writers take a zero-terminated path, which would cut such a path short.
+    if (path.find(u'\0') != path_t::npos)
+        return false;
+    // A text that cannot be converted never reaches the file.
+    if (encoding == 1) {
+        u16string converted;
+        if (!utf8_to_utf16(text, converted))
+            return false;
+        u16string_writer writer(std::move(converted));
+        return write_utf16le_file(writer, path.c_str(), bom);
+    }
+    if (encoding == 2) {
+        _intern::u16be_string converted;
+        if (!utf8_to_utf16be(text, converted))
+            return false;
+        u16be_string_writer writer(std::move(converted));
+        return write_utf16be_file(writer, path.c_str(), bom);
+    }
+    u8string_writer writer(&text);
+    return write_utf8_file(writer, path.c_str(), bom);
+}
+
+bool write_utf8_file(u8string_writer& writer, const char16_t* path, bool bom)
+{
+    return replace_file(path, bom ? get_encoding_info(0) : nullptr, writer.text().data(),
+                        byte_count(writer));
+}
+
+bool write_utf16le_file(u16string_writer& writer, const char16_t* path, bool)
+{
+    return replace_file(path, get_encoding_info(1), writer.text().data(), byte_count(writer));
+}
+
+bool write_utf16be_file(u16be_string_writer& writer, const char16_t* path, bool)
+{
+    // The units are held byte-swapped, so memory order is big-endian order.
+    return replace_file(path, get_encoding_info(2), writer.text().data(), byte_count(writer));
+}
+
+bool write_stream(std::basic_ostream<unsigned char>& stream, std::size_t chunk_size,
+                  const unsigned char* bytes, std::size_t count)
+{
+    if (bytes == nullptr || count == 0)
+        return false;
+    const std::size_t chunk = chunk_or_default(chunk_size);
+    std::size_t left = count;
+    while (left != 0 && !stream.fail()) {
+        const std::size_t take = std::min(chunk, left);
+        stream.write(bytes, static_cast<std::streamsize>(take));
+        if (stream.fail())
+            break;
+        bytes += take;
+        left -= take;
+    }
+    return left == 0;
+}
+
+int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
+                std::basic_istream<unsigned char>& stream)
+{
+    constexpr int nothing_read = 3;
+    std::uint64_t size = 0;
+    {
+        istream_state<unsigned char> saved(stream);
+        stream.seekg(0, std::ios_base::end);
+        const auto end = static_cast<std::streamoff>(stream.tellg());
+        size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+    if (stream.fail() || size == 0)
+        return nothing_read;
+
+    istream_state<unsigned char> saved(stream);
+    stream.seekg(0, std::ios_base::beg);
+    std::vector<unsigned char> first(std::min<std::uint64_t>(chunk_or_default(chunk_size), size));
+    stream.read(first.data(), static_cast<std::streamsize>(first.size()));
+    const auto got = static_cast<std::size_t>(stream.gcount());
+    if (got == 0)
+        return nothing_read;
+
+    const encoding_info* found = detect_encoding(first.data(), std::min<std::size_t>(got, 8));
+    const std::size_t mark = found->bom_length;
+    destination.resize(static_cast<std::size_t>(size - mark));
+    std::copy(first.begin() + static_cast<std::ptrdiff_t>(mark),
+              first.begin() + static_cast<std::ptrdiff_t>(got), destination.begin());
+    std::size_t filled = got - mark;
+    // Bytes beyond the measured size are not taken; a file that shrank meanwhile
+    // gives what it still had.
+    if (filled < destination.size() && got == first.size()) {
+        stream.read(destination.data() + filled,
+                    static_cast<std::streamsize>(destination.size() - filled));
+        filled += static_cast<std::size_t>(stream.gcount());
+    }
+    destination.resize(filled);
+    return found->id > 2 ? 0 : static_cast<int>(found->id);
+}
+
+bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destination)
+{
+    std::vector<unsigned char> bytes;
+    switch (read_stream(bytes, default_chunk, stream)) {
+    case 0:
+        destination.assign(bytes.begin(), bytes.end());
+        return true;
+    case 1: {
+        if (bytes.size() % 2 != 0)
+            return false;
+        u16string units(bytes.size() / 2, u'\0');
+        copy_bytes(units.data(), bytes);
+        utf16_to_utf8(units, destination);
+        return true;
+    }
+    case 2: {
+        if (bytes.size() % 2 != 0)
+            return false;
+        _intern::u16be_string units(bytes.size() / 2, u'\0');
+        copy_bytes(units.data(), bytes);
+        utf16be_to_utf8(units, destination);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+text_file::text_file(const path_t& path)
+{
+    if (path.find(u'\0') != path_t::npos)
+        return;
+    u8string_reader reader(&text);
+    const file_ptr file(_wfopen(path.c_str(), u"rb"));
+    byte_istream stream(file.get());
+    read_utf8_text(stream, reader.destination());
+}
+
+} // namespace trovix
