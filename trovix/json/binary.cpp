@@ -1,0 +1,358 @@
+#include "trovix/json/binary.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "trovix/atomic_file.h"
+#include "trovix/file_stream.h"
+#include "trovix/text_file.h"
+#include "win32/stdio.h"
+
+namespace trovix::json {
+
+static_assert(std::endian::native == std::endian::little, "byte order conversion assumes it");
+
+namespace {
+
+constexpr char magic[5] = {' ', 'j', 's', 'o', 'n'};
+constexpr std::int16_t major_version = 1;
+constexpr std::int16_t minor_version = 0;
+constexpr char notice[] = "Is a binary JSON file you idiot.";
+constexpr std::size_t notice_field = 120;
+constexpr unsigned max_depth = 1000;
+// Reads of unknown length grow by this much at a time, so a lying length costs no more
+// memory than the bytes actually present.
+constexpr std::size_t read_piece = 1 << 20;
+
+std::uint16_t swap(std::uint16_t v)
+{
+    return __builtin_bswap16(v);
+}
+std::uint32_t swap(std::uint32_t v)
+{
+    return __builtin_bswap32(v);
+}
+std::uint64_t swap(std::uint64_t v)
+{
+    return __builtin_bswap64(v);
+}
+
+template <typename T> bool write_number(std::ostream& stream, T value)
+{
+    using unsigned_type = std::make_unsigned_t<T>;
+    const unsigned_type big = swap(static_cast<unsigned_type>(value));
+    return write_bytes(stream, &big, sizeof big) == sizeof big;
+}
+
+bool write_length_and_bytes(std::ostream& stream, const u8string& text)
+{
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    return write_number(stream, static_cast<std::int32_t>(text.size())) &&
+           (text.empty() || write_bytes(stream, text.data(), text.size()) == text.size());
+}
+
+// A real as its integer part (low 32 bits) and its fraction times 10^15. Values without
+// an integer form are written as 0.
+bool write_real(std::ostream& stream, double value)
+{
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    if (std::isfinite(value)) {
+        double integral = 0;
+        const double part = std::modf(value, &integral);
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        whole = integral >= limit   ? std::numeric_limits<std::int64_t>::max()
+                : integral < -limit ? std::numeric_limits<std::int64_t>::min()
+                                    : static_cast<std::int64_t>(integral);
+        fraction = static_cast<std::int64_t>(part * std::pow(10.0, 15.0));
+    }
+    const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(whole & 0xFFFFFFFF));
+    return write_number(stream, low) && write_number(stream, fraction);
+}
+
+// Reading state: the bytes the stream still holds (when it can tell) and the depth.
+struct reader {
+    std::istream& stream;
+    std::uint64_t left;
+    bool size_known;
+
+    explicit reader(std::istream& in) : stream(in), left(0), size_known(false)
+    {
+        const auto here = stream.tellg();
+        if (here != std::istream::pos_type(-1) && stream.seekg(0, std::ios_base::end)) {
+            const auto end = stream.tellg();
+            if (end != std::istream::pos_type(-1) && end >= here) {
+                left = static_cast<std::uint64_t>(end - here);
+                size_known = true;
+            }
+            stream.seekg(here);
+        }
+        if (!size_known)
+            stream.clear(stream.rdstate() & ~std::ios_base::failbit);
+    }
+
+    bool read(void* buffer, std::size_t count)
+    {
+        if (size_known && count > left)
+            return false;
+        if (read_bytes(stream, buffer, count) != count)
+            return false;
+        left -= size_known ? count : 0;
+        return true;
+    }
+
+    template <typename T> bool read_number(T& value)
+    {
+        using unsigned_type = std::make_unsigned_t<T>;
+        unsigned_type big = 0;
+        if (!read(&big, sizeof big))
+            return false;
+        value = static_cast<T>(swap(big));
+        return true;
+    }
+
+    // A length-prefixed byte string, checked against what the stream holds.
+    bool read_text(u8string& text)
+    {
+        std::int32_t length = 0;
+        if (!read_number(length) || length < 0)
+            return false;
+        const auto wanted = static_cast<std::size_t>(length);
+        if (size_known && wanted > left)
+            return false;
+        text.clear();
+        while (text.size() < wanted) {
+            const std::size_t done = text.size();
+            const std::size_t piece = size_known ? wanted : std::min(wanted - done, read_piece);
+            text.resize(done + piece);
+            if (!read(text.data() + done, piece))
+                return false;
+        }
+        return true;
+    }
+};
+
+bool read_node(reader& in, node* item)
+{
+    if (item == nullptr)
+        return false;
+    bool ok = true;
+    if (!item->data.check_state_flags(sf_array_item)) {
+        u8string name;
+        ok = in.read_text(name);
+        if (ok && !item->data.check_state_flags(sf_root) && !name.empty())
+            item->data.set_name(name);
+    }
+    std::uint8_t type = 0;
+    std::uint16_t flags = 0;
+    if (!ok || !in.read(&type, 1) || !in.read_number(flags))
+        return false;
+
+    switch (type) {
+    case 0:
+    case jt_null:
+        item->data.set_type(jt_null);
+        return true;
+    case jt_integer: {
+        std::int64_t value = 0;
+        if (!in.read_number(value))
+            return false;
+        item->data.set_type(jt_integer);
+        item->data.value.integer = value;
+        return true;
+    }
+    case jt_real: {
+        std::int32_t whole = 0;
+        std::int64_t fraction = 0;
+        if (!in.read_number(whole) || !in.read_number(fraction))
+            return false;
+        item->data.set_type(jt_real);
+        item->data.value.real = static_cast<double>(fraction) / std::pow(10.0, 15.0) + whole;
+        return true;
+    }
+    case jt_boolean: {
+        std::uint8_t byte = 0;
+        if (!in.read(&byte, 1))
+            return false;
+        item->data.set_type(jt_boolean);
+        item->data.value.boolean = byte == 1;
+        return true;
+    }
+    case jt_string: {
+        u8string text;
+        if (!in.read_text(text))
+            return false;
+        item->data.set_type(jt_string);
+        *item->data.string_ptr() = std::move(text);
+        return true;
+    }
+    case jt_nodes:
+        item->data.set_type(jt_nodes);
+        // Taken from the file either way: one array-rooted file must not make every later
+        // load into the same root an array.
+        if ((flags & sf_array) != 0)
+            item->data.state_flags |= sf_array;
+        else
+            item->data.state_flags &= static_cast<std::uint16_t>(~sf_array);
+        return true;
+    default:
+        return true; // unknown codes are skipped; the node keeps its type
+    }
+}
+
+bool read_tree(reader& in, node* item, unsigned depth)
+{
+    if (depth > max_depth || !read_node(in, item))
+        return false;
+    if (!item->data.is_type(jt_nodes) || !item->data.check_state_flags(sf_initialized))
+        return true;
+    // A file may end right before a child count: no children. A count cut short is a
+    // truncated file, though.
+    if (std::istream::traits_type::eq_int_type(in.stream.peek(),
+                                               std::istream::traits_type::eof())) {
+        in.stream.clear(in.stream.rdstate() & ~std::ios_base::eofbit);
+        return true;
+    }
+    std::int32_t count = 0;
+    if (!in.read_number(count) || count < 0)
+        return false;
+    for (; count > 0; --count)
+        if (!read_tree(in, append_child(item), depth + 1))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::size_t write_bytes(std::ostream& stream, const void* bytes, std::size_t count)
+{
+    if (!stream.good())
+        return 0;
+    if (count != 0)
+        stream.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+    return stream.good() ? count : 0;
+}
+
+std::size_t read_bytes(std::istream& stream, void* buffer, std::size_t count)
+{
+    if (!stream.good())
+        return 0;
+    if (count != 0)
+        stream.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
+    return stream.fail() ? 0 : count;
+}
+
+bool write_binary_node(std::ostream& stream, const node* item)
+{
+    if (item == nullptr)
+        return false;
+    const auto& data = item->data;
+    if (!data.check_state_flags(sf_array_item) && !write_length_and_bytes(stream, data.name))
+        return false;
+    if (write_bytes(stream, &data.type, 1) != 1 || !write_number(stream, data.state_flags))
+        return false;
+    switch (data.type) {
+    case jt_integer:
+        return write_number(stream, data.value.integer);
+    case jt_real:
+        return write_real(stream, data.value.real);
+    case jt_boolean: {
+        const std::uint8_t byte = data.value.boolean ? 1 : 0;
+        return write_bytes(stream, &byte, 1) == 1;
+    }
+    case jt_string:
+        return write_length_and_bytes(stream, *data.string_ptr());
+    default:
+        return true;
+    }
+}
+
+bool write_binary_tree(std::ostream& stream, const node* item)
+{
+    if (!write_binary_node(stream, item))
+        return false;
+    if (!item->data.is_type(jt_nodes) || !item->data.check_state_flags(sf_initialized))
+        return true;
+    const nodes_t& children = *item->data.nodes_ptr();
+    if (children.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) ||
+        !write_number(stream, static_cast<std::int32_t>(children.size())))
+        return false;
+    // By index: a walk with next_sibling restarts from the front at every step.
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (!write_binary_tree(stream, children[i]))
+            return false;
+    return true;
+}
+
+bool write_binary_json(std::ostream& stream, const node* top)
+{
+    char field[notice_field] = {};
+    std::memcpy(field, notice, sizeof notice - 1);
+    return write_bytes(stream, magic, sizeof magic) == sizeof magic &&
+           write_number(stream, major_version) && write_number(stream, minor_version) &&
+           write_bytes(stream, field, sizeof field) == sizeof field &&
+           write_binary_tree(stream, top);
+}
+
+bool read_binary_node(std::istream& stream, node* item)
+{
+    reader in(stream);
+    return read_node(in, item);
+}
+
+bool read_binary_tree(std::istream& stream, node* item)
+{
+    reader in(stream);
+    return read_tree(in, item, 0);
+}
+
+bool read_binary_json(std::istream& stream, node* target)
+{
+    reader in(stream);
+    char found[sizeof magic] = {};
+    std::int16_t major = 0;
+    std::int16_t minor = 0;
+    char field[notice_field];
+    if (!in.read(found, sizeof found) || std::memcmp(found, magic, sizeof magic) != 0 ||
+        !in.read_number(major) || !in.read_number(minor) || major > major_version ||
+        minor > minor_version || !in.read(field, sizeof field))
+        return false;
+    return read_tree(in, target, 0);
+}
+
+bool save_json_binary(const path_t& path, const node* top)
+{
+    if (top == nullptr || path.find(u'\0') != path_t::npos)
+        return false;
+    atomic_file target(path);
+    if (!target.is_open())
+        return false;
+    {
+        file_ostream stream(target.file());
+        if (!write_binary_json(stream, top) || stream.flush().fail())
+            return false;
+    }
+    return target.commit();
+}
+
+bool load_json_binary(const path_t& path, node* target)
+{
+    if (target == nullptr)
+        return false;
+    if (target->data.check_state_flags(sf_root))
+        clear_nodes(*target->data.nodes_ptr());
+    else
+        target->data.set_type(jt_none);
+    if (path.find(u'\0') != path_t::npos)
+        return false;
+    const file_ptr file(_wfopen(path.c_str(), u"rb"));
+    file_istream stream(file.get());
+    return read_binary_json(stream, target);
+}
+
+} // namespace trovix::json
