@@ -42,6 +42,8 @@ using probe_ptr = trovix::windows::_intern::com_ptr<IUnknown>;
 
 TEST(ComGuard, NestedGuardsInitialiseOnce)
 {
+    // The main thread holds the default factory's guard, built at start-up.
+    const std::uint32_t main_count = guard::count();
     on_new_thread([] {
         {
             const guard outer(COINIT_APARTMENTTHREADED);
@@ -56,7 +58,7 @@ TEST(ComGuard, NestedGuardsInitialiseOnce)
         EXPECT_EQ(guard::count(), 0u);
         EXPECT_EQ(apartment_count(), 0u);
     });
-    EXPECT_EQ(guard::count(), 0u) << "each thread counts for itself";
+    EXPECT_EQ(guard::count(), main_count) << "each thread counts for itself";
 }
 
 TEST(ComGuard, LimitOfGuardsPerThread)

@@ -1,7 +1,15 @@
 #include "common/library_setup.h"
 
+#include "trovix/library.h"
+
 namespace lumivant_test {
-// The library's start-up and shut-down routines are called here once they exist.
-void start_library() {}
-void stop_library() {}
+void start_library()
+{
+    trovix::init_library_statics();
+    trovix::init_library_globals();
+}
+void stop_library()
+{
+    trovix::exit_library_globals();
+}
 } // namespace lumivant_test
