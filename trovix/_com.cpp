@@ -1,6 +1,7 @@
 #include "trovix/com.h"
 
 #include "trovix/error.h"
+#include "trovix/filesystem.h"
 
 namespace trovix::windows {
 namespace {
@@ -105,9 +106,10 @@ HRESULT create_stream_on_file(const path_t& filename, stream_flags flags, stream
         return E_INVALIDARG;
     const DWORD mode = to_stgm_mode(flags);
     const bool create = (flags & 0x4) != 0;
+    const path_t normalized = normalize_path(filename);
     stream_t opened;
     const HRESULT hr =
-        SHCreateStreamOnFileEx(filename.c_str(), mode, create ? FILE_ATTRIBUTE_NORMAL : 0,
+        SHCreateStreamOnFileEx(normalized.c_str(), mode, create ? FILE_ATTRIBUTE_NORMAL : 0,
                                create ? TRUE : FALSE, nullptr, opened.put());
     if (hr == S_OK)
         result = std::move(opened);

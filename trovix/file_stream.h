@@ -113,6 +113,13 @@ protected:
         const pos_type failed(off_type(-1));
         if (file_ == nullptr || !leave_output())
             return failed;
+        if (direction == std::ios_base::cur && offset == 0) {
+            // Telling the position keeps the buffered input.
+            const off_t position = ::ftello(file_);
+            return position < 0 ? failed
+                                : pos_type(off_type(position) -
+                                           static_cast<off_type>(this->egptr() - this->gptr()));
+        }
         if (direction == std::ios_base::cur)
             offset -= static_cast<off_type>(this->egptr() - this->gptr());
         const int whence = direction == std::ios_base::beg   ? SEEK_SET

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "trovix/image.h"
+#include "trovix/path_locale.h"
 
 namespace trovix {
 
@@ -22,7 +23,7 @@ template <typename Step> void run_exit_step(const char* name, Step&& step) noexc
 
 void init_library_statics()
 {
-    // TODO path locale
+    (void)helper::init_path_locale();
     (void)windows::image::default_factory::ensure_created();
 }
 
@@ -30,6 +31,9 @@ void init_library_globals() noexcept {}
 
 void exit_library_globals() noexcept
 {
+    // The JSON reader's parser library keeps its grammar registry and id pool to itself;
+    // its own exit handling releases them.
+    run_exit_step("path locale", [] { helper::destroy_path_locale(); });
     // json::empty_string is a constant empty text: the runtime's own exit destroys it, and
     // it owns no storage that could outlive anything here.
     run_exit_step("default imaging factory", [] { windows::image::default_factory::destroy(); });

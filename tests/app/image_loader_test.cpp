@@ -52,11 +52,10 @@ std::size_t threads_of_this_process()
 
 class ImageLoader : public ::testing::Test {
 protected:
-    std::string png(const std::string& name, int width, int height)
+    std::string png(const std::string& name, unsigned width, unsigned height)
     {
         const std::string file = folder.file(name);
-        EXPECT_TRUE(picture_files::write_png(file, width, height,
-                                             picture_files::rgb_pattern(width, height)));
+        EXPECT_TRUE(picture_files::write_picture(file, width, height));
         return file;
     }
     bool start(zelk::image_loader& loader, const std::string& file)

@@ -55,19 +55,10 @@ inline std::vector<unsigned char> buffer_of(const image::factory& fac,
 class PictureTest : public ::testing::Test {
 protected:
     // Writes a w x h pattern picture in the given kind ("png", "jpg", "bmp") and gives its path.
-    std::string picture(const std::string& name, int width, int height)
+    std::string picture(const std::string& name, unsigned width, unsigned height)
     {
         const std::string file = folder.file(name);
-        const auto rgb = picture_files::rgb_pattern(width, height);
-        const std::string kind = name.substr(name.rfind('.') + 1);
-        bool written = false;
-        if (kind == "png")
-            written = picture_files::write_png(file, width, height, rgb);
-        else if (kind == "bmp")
-            written = picture_files::write_bmp(file, width, height, rgb);
-        else
-            written = picture_files::write_jpeg(file, width, height, rgb);
-        EXPECT_TRUE(written) << file;
+        EXPECT_TRUE(picture_files::write_picture(file, width, height)) << file;
         return file;
     }
 

@@ -13,40 +13,6 @@ namespace image = trovix::windows::image;
 using image_test::PictureTest;
 using picture_files::to_path;
 
-// CRC-32 of PNG chunks, for hand-made headers.
-std::uint32_t crc32(const unsigned char* data, std::size_t size)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void put_be32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-// A PNG signature and IHDR claiming the given size, followed by nothing useful.
-std::vector<unsigned char> png_header_claiming(std::uint32_t width, std::uint32_t height)
-{
-    std::vector<unsigned char> bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    put_be32(bytes, 13);
-    const std::size_t chunk = bytes.size();
-    for (char c : std::string("IHDR"))
-        bytes.push_back(static_cast<unsigned char>(c));
-    put_be32(bytes, width);
-    put_be32(bytes, height);
-    for (unsigned char b : {8, 2, 0, 0, 0})
-        bytes.push_back(b);
-    put_be32(bytes, crc32(bytes.data() + chunk, bytes.size() - chunk));
-    return bytes;
-}
-
 class Operations : public PictureTest {
 protected:
     image::factory fac{COINIT_APARTMENTTHREADED};
@@ -103,8 +69,8 @@ TEST_F(Operations, LoadFailuresLeaveTheTarget)
         {"empty.jpg", {}, S_OK},
         {"truncated.png", {png.begin(), png.begin() + static_cast<long>(png.size() / 2)}, S_OK},
         {"truncated.jpg", {jpeg.begin(), jpeg.begin() + 200}, S_OK},
-        {"huge.png", png_header_claiming(100000, 100000), WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
-        {"wide.png", png_header_claiming(100000, 50000), WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
+        {"huge.png", wic_test::png_header_only(100000, 100000), WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
+        {"wide.png", wic_test::png_header_only(100000, 50000), WINCODEC_ERR_IMAGESIZEOUTOFRANGE},
     };
     for (const hostile& c : cases) {
         const std::string file = folder.file(c.name);

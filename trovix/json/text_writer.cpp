@@ -10,6 +10,7 @@
 
 #include "trovix/encoding.h"
 #include "trovix/json/escape.h"
+#include "trovix/text_file.h"
 
 namespace trovix::json {
 
@@ -133,6 +134,14 @@ int write_json_text(std::string& target, const node* item, bool compact, bool es
     if (result == 0)
         target = std::move(out).str();
     return result;
+}
+
+bool save_json_text(const path_t& path, const node* item, bool compact)
+{
+    std::string text;
+    if (write_json_text(text, item, compact, true) != 0)
+        return false;
+    return write_text_file(u8string(std::move(text)), path, 0, true);
 }
 
 const char* skip_trailing_zeros(const char* first, const char* last) noexcept

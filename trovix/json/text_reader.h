@@ -1,0 +1,24 @@
+#pragma once
+// Reads JSON text into a tree. The document must be an object; its members are appended to
+// the target root, which is not emptied first. Objects and arrays may nest 1000 levels deep.
+//
+// Parse on one thread at a time: the parser library keeps an unguarded registry of grammar
+// definitions.
+
+#include <cstddef>
+
+#include "trovix/json/node.h"
+#include "trovix/path_t.h"
+
+namespace trovix::json {
+
+// True when the file's text (UTF-8, or UTF-16 with its mark) begins with a complete object.
+// On false after the object started, the target keeps what was read up to the failure.
+bool load_json_text(const path_t& path, node& target);
+
+namespace _intern {
+// The parse of load_json_text over UTF-8 text already in memory.
+bool parse_json_text(const char* first, const char* last, node& target);
+} // namespace _intern
+
+} // namespace trovix::json
