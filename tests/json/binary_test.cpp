@@ -12,8 +12,10 @@
 #include "trovix/error.h"
 #include "trovix/json/binary.h"
 #include "trovix/json/node_path.h"
+#include "json/writer_tree.h"
 
 using namespace trovix::json;
+using json_test::add;
 using bytes_t = std::vector<unsigned char>;
 
 namespace {
@@ -52,28 +54,6 @@ bytes_t operator+(bytes_t left, const bytes_t& right)
 
 // The record of a root object: name "root", type 6, flags 9.
 const bytes_t root_record = {0, 0, 0, 4, 'r', 'o', 'o', 't', 6, 0, 9};
-
-node* add(node* parent, const char* name, std::uint8_t type)
-{
-    node* child = append_child(parent);
-    child->data.set_name(name);
-    child->data.set_type(type);
-    return child;
-}
-
-node* add_text(node* parent, const char* name, const trovix::u8string& text)
-{
-    node* child = add(parent, name, jt_string);
-    *child->data.string_ptr() = text;
-    return child;
-}
-
-node* add_array(node* parent, const char* name)
-{
-    node* child = add(parent, name, jt_nodes);
-    child->data.state_flags |= sf_array;
-    return child;
-}
 
 bytes_t record_of(const node& item)
 {
@@ -149,7 +129,7 @@ TEST_F(JsonBinary, FreshRootIsExactly144Bytes)
 TEST_F(JsonBinary, MemberRecordsAreByteExact)
 {
     node root;
-    add_text(&root, "x", "ab");
+    json_test::add_string(&root, "x", "ab");
     ASSERT_TRUE(save_json_binary(path(), &root));
     const bytes_t expected = header() + root_record + bytes_t{0, 0, 0, 1} +
                              bytes_t{0, 0, 0, 1, 'x', 5, 0, 8, 0, 0, 0, 2, 'a', 'b'};
@@ -159,8 +139,8 @@ TEST_F(JsonBinary, MemberRecordsAreByteExact)
 TEST_F(JsonBinary, RecordsOfEachType)
 {
     node root;
-    node* list = add_array(&root, "l");
-    node* element = add_text(list, "", "");
+    node* list = json_test::add_array(&root, "l");
+    node* element = json_test::add_string(list, "", "");
     node* none = add(&root, "", jt_none);
     node* integer = add(&root, "i", jt_integer);
     integer->data.value.integer = -2;
@@ -224,19 +204,20 @@ TEST_F(JsonBinary, Reals)
 TEST_F(JsonBinary, SessionDocumentRoundTrips)
 {
     node root;
-    node* items = add_array(&root, "items");
+    node* items = json_test::add_array(&root, "items");
     for (int i = 0; i < 3; ++i) {
         node* item = add(items, "", jt_nodes);
-        add_text(item, "image", "/home/u/Bilder/Überfahrt " + std::to_string(i) + ".png");
-        add_text(item, "info_text", "Möwe über der Fähre, größer");
-        node* memory = add_array(item, "memory");
-        add_text(memory, "", "ältere Fassung");
-        add_text(memory, "", "");
+        json_test::add_string(item, "image",
+                              "/home/u/Bilder/Überfahrt " + std::to_string(i) + ".png");
+        json_test::add_string(item, "info_text", "Möwe über der Fähre, größer");
+        node* memory = json_test::add_array(item, "memory");
+        json_test::add_string(memory, "", "ältere Fassung");
+        json_test::add_string(memory, "", "");
         add(item, "modified", jt_boolean)->data.value.boolean = i == 1;
     }
     add(&root, "use_filter", jt_boolean)->data.value.boolean = true;
     add(&root, "use_regex", jt_boolean);
-    add_text(&root, "filter", "^ä.*");
+    json_test::add_string(&root, "filter", "^ä.*");
     add(&root, "none", jt_none);
 
     ASSERT_TRUE(save_json_binary(path(), &root));
@@ -251,10 +232,10 @@ TEST_F(JsonBinary, ArrayBitOfTheTopRecordIsTakenFromTheFile)
 {
     node root;
     root.data.state_flags |= sf_array;
-    add_text(&root, "", "element");
+    json_test::add_string(&root, "", "element");
     ASSERT_TRUE(save_json_binary(path("array.bin"), &root));
     node object_root;
-    add_text(&object_root, "k", "v");
+    json_test::add_string(&object_root, "k", "v");
     ASSERT_TRUE(save_json_binary(path("object.bin"), &object_root));
 
     node target;
@@ -350,10 +331,10 @@ TEST_F(JsonBinary, ScalarTopRecordIntoARootRaisesTheRootAssertion)
 TEST_F(JsonBinary, LoadIntoAChildReplacesIt)
 {
     node source;
-    add_text(&source, "k", "v");
+    json_test::add_string(&source, "k", "v");
     ASSERT_TRUE(save_json_binary(path(), &source));
     node root;
-    node* target = add_text(&root, "t", "old");
+    node* target = json_test::add_string(&root, "t", "old");
     ASSERT_TRUE(load_json_binary(path(), target));
     EXPECT_EQ(target->data.name, "root"); // a child takes the file's name
     EXPECT_EQ(*find_node_by_path(target, "k")->data.string_ptr(), "v");
@@ -362,9 +343,9 @@ TEST_F(JsonBinary, LoadIntoAChildReplacesIt)
 TEST_F(JsonBinary, TruncatedAtEveryByteFailsCleanly)
 {
     node root;
-    node* items = add_array(&root, "items");
+    node* items = json_test::add_array(&root, "items");
     node* item = add(items, "", jt_nodes);
-    add_text(item, "image", "a.png");
+    json_test::add_string(item, "image", "a.png");
     add(item, "modified", jt_boolean);
     add(&root, "n", jt_integer)->data.value.integer = 7;
     add(&root, "r", jt_real)->data.value.real = 1.5;
@@ -406,7 +387,7 @@ TEST_F(JsonBinary, SaveFailures)
 
     ASSERT_TRUE(save_json_binary(path(), &root));
     const bytes_t before = read_file(folder.path() / "session.json.bin");
-    add_text(&root, "k", std::string(100000, 'x'));
+    json_test::add_string(&root, "k", std::string(100000, 'x'));
     trovix::_intern::inject_atomic_file_fault(trovix::_intern::atomic_file_fault::disk_full);
     EXPECT_FALSE(save_json_binary(path(), &root));
     EXPECT_EQ(read_file(folder.path() / "session.json.bin"), before);
@@ -438,7 +419,7 @@ TEST_F(JsonBinary, StreamsThatCannotTellTheirSize)
         std::string text;
     };
     node source;
-    add_text(&source, "k", "value");
+    json_test::add_string(&source, "k", "value");
     std::ostringstream out;
     ASSERT_TRUE(write_binary_json(out, &source));
 

@@ -3,18 +3,12 @@
 #include <climits>
 
 #include "trovix/json/node_path.h"
+#include "json/writer_tree.h"
 
 using namespace trovix::json;
+using json_test::add;
 
 namespace {
-
-node* add(node* parent, const char* name, std::uint8_t type)
-{
-    node* child = append_child(parent);
-    child->data.set_name(name);
-    child->data.set_type(type);
-    return child;
-}
 
 // root { a: { b: "text", c: [ "x", "y" ] }, "[]": null, s: "str" }
 struct sample_tree {

@@ -6,18 +6,12 @@
 
 #include "trovix/error.h"
 #include "trovix/json/node.h"
+#include "json/writer_tree.h"
 
 using namespace trovix::json;
+using json_test::add;
 
 namespace {
-
-node* add(node* parent, const char* name, std::uint8_t type)
-{
-    node* child = append_child(parent);
-    child->data.set_name(name);
-    child->data.set_type(type);
-    return child;
-}
 
 std::string assertion_text(const char* expression, const char* function, unsigned line)
 {

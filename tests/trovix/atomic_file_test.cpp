@@ -5,23 +5,13 @@
 #include <sys/stat.h>
 
 #include "com/scratch_folder.h"
+#include "common/file_content.h"
 #include "trovix/atomic_file.h"
 #include "trovix/text_file.h"
 
 using trovix::_intern::atomic_file_fault;
 
 namespace {
-
-std::string content(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::size_t entries(const std::filesystem::path& folder)
 {
@@ -46,34 +36,34 @@ TEST(AtomicFile, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary)
     for (const auto fault :
          {atomic_file_fault::open, atomic_file_fault::disk_full, atomic_file_fault::rename}) {
         SCOPED_TRACE(static_cast<int>(fault));
-        put(folder.path() / "c.txt", "old");
+        lumivant_test::put_file(folder.path() / "c.txt", "old");
         trovix::_intern::inject_atomic_file_fault(fault);
         EXPECT_FALSE(trovix::write_text_file("new text", folder / "c.txt", 1, false));
-        EXPECT_EQ(content(folder.path() / "c.txt"), "old");
+        EXPECT_EQ(lumivant_test::file_content(folder.path() / "c.txt"), "old");
         EXPECT_EQ(entries(folder.path()), 1u);
     }
     // The fault is used up: the next write works.
     EXPECT_TRUE(trovix::write_text_file("new", folder / "c.txt", 0, false));
-    EXPECT_EQ(content(folder.path() / "c.txt"), "new");
+    EXPECT_EQ(lumivant_test::file_content(folder.path() / "c.txt"), "new");
 }
 
 TEST(AtomicFile, UncommittedFileIsDiscarded)
 {
     lumivant_test::scratch_folder folder;
-    put(folder.path() / "c.txt", "old");
+    lumivant_test::put_file(folder.path() / "c.txt", "old");
     {
         trovix::atomic_file file(folder / "c.txt");
         ASSERT_TRUE(file.is_open());
         std::fputs("half", file.file());
     }
-    EXPECT_EQ(content(folder.path() / "c.txt"), "old");
+    EXPECT_EQ(lumivant_test::file_content(folder.path() / "c.txt"), "old");
     EXPECT_EQ(entries(folder.path()), 1u);
 }
 
 TEST(AtomicFile, KeepsPermissionBits)
 {
     lumivant_test::scratch_folder folder;
-    put(folder.path() / "p.txt", "old");
+    lumivant_test::put_file(folder.path() / "p.txt", "old");
     ::chmod((folder.path() / "p.txt").c_str(), 0640);
     ASSERT_TRUE(trovix::write_text_file("new", folder / "p.txt", 0, false));
     EXPECT_EQ(mode_of(folder.path() / "p.txt"), 0640u);
@@ -89,18 +79,18 @@ TEST(AtomicFile, WritesThroughSymbolicLinks)
 {
     lumivant_test::scratch_folder folder;
     std::filesystem::create_directory(folder.path() / "real");
-    put(folder.path() / "real" / "t.txt", "old");
+    lumivant_test::put_file(folder.path() / "real" / "t.txt", "old");
     std::filesystem::create_symlink("real/t.txt", folder.path() / "link.txt");
     std::filesystem::create_symlink("link.txt", folder.path() / "link2.txt");
     ASSERT_TRUE(trovix::write_text_file("new", folder / "link2.txt", 0, false));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.txt"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link2.txt"));
-    EXPECT_EQ(content(folder.path() / "real" / "t.txt"), "new");
+    EXPECT_EQ(lumivant_test::file_content(folder.path() / "real" / "t.txt"), "new");
 
     // A dangling link creates its target.
     std::filesystem::create_symlink("real/new.txt", folder.path() / "dangling.txt");
     ASSERT_TRUE(trovix::write_text_file("made", folder / "dangling.txt", 0, false));
-    EXPECT_EQ(content(folder.path() / "real" / "new.txt"), "made");
+    EXPECT_EQ(lumivant_test::file_content(folder.path() / "real" / "new.txt"), "made");
 
     // A loop is refused.
     std::filesystem::create_symlink("loop2", folder.path() / "loop1");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com/scratch_folder.h"
+#include "common/file_content.h"
 #include "trovix/file_stream.h"
 #include "trovix/text_file.h"
 #include "win32/stdio.h"
@@ -14,17 +15,6 @@ using trovix::path_t;
 using trovix::u8string;
 
 namespace {
-
-std::string content(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string bytes(std::initializer_list<int> values)
 {
@@ -63,16 +53,16 @@ TEST(TextFile, WritesEachEncodingByteExact)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        put(folder.path() / "t.txt", "old content that is longer");
+        lumivant_test::put_file(folder.path() / "t.txt", "old content that is longer");
         EXPECT_TRUE(trovix::write_text_file(c.text, folder / "t.txt", c.encoding, c.bom));
-        EXPECT_EQ(content(folder.path() / "t.txt"), c.expected);
+        EXPECT_EQ(lumivant_test::file_content(folder.path() / "t.txt"), c.expected);
     }
 }
 
 TEST(TextFile, FailedWritesLeaveTheOldFile)
 {
     lumivant_test::scratch_folder folder;
-    put(folder.path() / "keep.txt", "keep");
+    lumivant_test::put_file(folder.path() / "keep.txt", "keep");
     EXPECT_FALSE(trovix::write_text_file("abc", folder / "missing/x.txt", 0, false));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
 
@@ -81,7 +71,7 @@ TEST(TextFile, FailedWritesLeaveTheOldFile)
     zero += u'\0';
     zero += u"x";
     EXPECT_FALSE(trovix::write_text_file("abc", zero, 0, false));
-    EXPECT_EQ(content(folder.path() / "keep.txt"), "keep");
+    EXPECT_EQ(lumivant_test::file_content(folder.path() / "keep.txt"), "keep");
 
     std::filesystem::create_directory(folder.path() / "dir");
     EXPECT_FALSE(trovix::write_text_file("abc", folder / "dir", 0, false));
@@ -93,10 +83,10 @@ TEST(TextFile, ReadOnlyTargetIsNotReplaced)
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write every file";
     lumivant_test::scratch_folder folder;
-    put(folder.path() / "ro.txt", "keep");
+    lumivant_test::put_file(folder.path() / "ro.txt", "keep");
     ::chmod((folder.path() / "ro.txt").c_str(), 0444);
     EXPECT_FALSE(trovix::write_text_file("abc", folder / "ro.txt", 0, false));
-    EXPECT_EQ(content(folder.path() / "ro.txt"), "keep");
+    EXPECT_EQ(lumivant_test::file_content(folder.path() / "ro.txt"), "keep");
 }
 
 TEST(TextFile, ReadsByMark)
@@ -126,7 +116,7 @@ TEST(TextFile, ReadsByMark)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        put(folder.path() / "r.txt", c.file);
+        lumivant_test::put_file(folder.path() / "r.txt", c.file);
         trovix::file_ptr file(_wfopen((folder / "r.txt").c_str(), u"rb"));
         trovix::byte_istream stream(file.get());
         u8string text = "unchanged";
@@ -141,7 +131,7 @@ TEST(TextFile, ReadStartsAtTheFirstByteAndReadsLongFilesWhole)
     std::string long_text;
     for (int i = 0; i < 10000; ++i)
         long_text += static_cast<char>('a' + i % 26);
-    put(folder.path() / "long.txt", long_text);
+    lumivant_test::put_file(folder.path() / "long.txt", long_text);
     trovix::file_ptr file(_wfopen((folder / "long.txt").c_str(), u"rb"));
     trovix::byte_istream stream(file.get());
     stream.seekg(5000);
@@ -161,7 +151,7 @@ TEST(TextFile, ReadStartsAtTheFirstByteAndReadsLongFilesWhole)
 TEST(TextFile, TextFileIsEmptyWhenNothingCanBeRead)
 {
     lumivant_test::scratch_folder folder;
-    put(folder.path() / "empty.txt", "");
+    lumivant_test::put_file(folder.path() / "empty.txt", "");
     ASSERT_EQ(::mkfifo((folder.path() / "x.txt").c_str(), 0600), 0);
     std::filesystem::create_directory(folder.path() / "dir.txt");
     for (const char* name : {"empty.txt", "missing.txt", "x.txt", "dir.txt"}) {
@@ -196,7 +186,7 @@ TEST(TextFile, WriteStream)
         EXPECT_TRUE(trovix::write_stream(stream, 2, data, 5));
     }
     file.reset();
-    EXPECT_EQ(content(folder.path() / "w.bin"), bytes({1, 2, 3, 4, 5}));
+    EXPECT_EQ(lumivant_test::file_content(folder.path() / "w.bin"), bytes({1, 2, 3, 4, 5}));
 
     // A stream over no file fails every write.
     trovix::byte_ostream nowhere(nullptr);

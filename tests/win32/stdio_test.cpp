@@ -5,22 +5,8 @@
 #include <sys/stat.h>
 
 #include "com/scratch_folder.h"
+#include "common/file_content.h"
 #include "win32/stdio.h"
-
-namespace {
-
-std::string content(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-} // namespace
 
 TEST(Stdio, ReadAndWriteThroughLibraryPaths)
 {
@@ -32,7 +18,7 @@ TEST(Stdio, ReadAndWriteThroughLibraryPaths)
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::fwrite("xyz", 1, 3, out), 3u);
     EXPECT_EQ(std::fclose(out), 0);
-    EXPECT_EQ(content(folder.path() / "sub" / "Grüße.txt"), "xyz");
+    EXPECT_EQ(lumivant_test::file_content(folder.path() / "sub" / "Grüße.txt"), "xyz");
 
     std::FILE* in = _wfopen(path.c_str(), u"rb");
     ASSERT_NE(in, nullptr);
@@ -41,11 +27,11 @@ TEST(Stdio, ReadAndWriteThroughLibraryPaths)
     std::fclose(in);
 
     // "wb" truncates.
-    put(folder.path() / "long.txt", "0123456789");
+    lumivant_test::put_file(folder.path() / "long.txt", "0123456789");
     out = _wfopen((folder / "long.txt").c_str(), u"wb");
     ASSERT_NE(out, nullptr);
     std::fclose(out);
-    EXPECT_EQ(content(folder.path() / "long.txt"), "");
+    EXPECT_EQ(lumivant_test::file_content(folder.path() / "long.txt"), "");
 }
 
 TEST(Stdio, RefusesWhatIsNoRegularFile)
@@ -53,7 +39,7 @@ TEST(Stdio, RefusesWhatIsNoRegularFile)
     lumivant_test::scratch_folder folder;
     ASSERT_EQ(::mkfifo((folder.path() / "x.txt").c_str(), 0600), 0);
     std::filesystem::create_directory(folder.path() / "dir");
-    put(folder.path() / "a", "a");
+    lumivant_test::put_file(folder.path() / "a", "a");
     const std::u16string fifo = folder / "x.txt";
     const std::u16string dir = folder / "dir";
     const std::u16string missing = folder / "missing";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "trovix/atomic_file.h"
 #include "trovix/file_stream.h"
@@ -41,24 +42,63 @@ std::uint64_t swap(std::uint64_t v)
     return __builtin_bswap64(v);
 }
 
-template <typename T> bool write_number(std::ostream& stream, T value)
-{
-    using unsigned_type = std::make_unsigned_t<T>;
-    const unsigned_type big = swap(static_cast<unsigned_type>(value));
-    return write_bytes(stream, &big, sizeof big) == sizeof big;
-}
+// Collects records in memory and hands them to the stream in large blocks, so a field
+// costs a copy rather than a stream call.
+class sink {
+public:
+    explicit sink(std::ostream& stream) : stream_(stream), ok_(stream.good())
+    {
+        buffer_.reserve(block);
+    }
+    sink(const sink&) = delete;
+    sink& operator=(const sink&) = delete;
 
-bool write_length_and_bytes(std::ostream& stream, const u8string& text)
-{
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        return false;
-    return write_number(stream, static_cast<std::int32_t>(text.size())) &&
-           (text.empty() || write_bytes(stream, text.data(), text.size()) == text.size());
-}
+    bool put(const void* bytes, std::size_t count)
+    {
+        if (!ok_)
+            return false;
+        if (buffer_.size() + count > block && !flush())
+            return false;
+        if (count >= block)
+            return ok_ = write_bytes(stream_, bytes, count) == count;
+        const auto* first = static_cast<const char*>(bytes);
+        buffer_.insert(buffer_.end(), first, first + count);
+        return true;
+    }
+
+    template <typename T> bool put_number(T value)
+    {
+        using unsigned_type = std::make_unsigned_t<T>;
+        const unsigned_type big = swap(static_cast<unsigned_type>(value));
+        return put(&big, sizeof big);
+    }
+
+    bool put_text(const u8string& text)
+    {
+        if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            return ok_ = false;
+        return put_number(static_cast<std::int32_t>(text.size())) &&
+               (text.empty() || put(text.data(), text.size()));
+    }
+
+    bool flush()
+    {
+        if (ok_ && !buffer_.empty())
+            ok_ = write_bytes(stream_, buffer_.data(), buffer_.size()) == buffer_.size();
+        buffer_.clear();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t block = 64 * 1024;
+    std::ostream& stream_;
+    std::vector<char> buffer_;
+    bool ok_;
+};
 
 // A real as its integer part (low 32 bits) and its fraction times 10^15. Values without
 // an integer form are written as 0.
-bool write_real(std::ostream& stream, double value)
+bool put_real(sink& out, double value)
 {
     std::int64_t whole = 0;
     std::int64_t fraction = 0;
@@ -72,7 +112,49 @@ bool write_real(std::ostream& stream, double value)
         fraction = static_cast<std::int64_t>(part * std::pow(10.0, 15.0));
     }
     const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(whole & 0xFFFFFFFF));
-    return write_number(stream, low) && write_number(stream, fraction);
+    return out.put_number(low) && out.put_number(fraction);
+}
+
+bool put_node(sink& out, const node* item)
+{
+    if (item == nullptr)
+        return false;
+    const auto& data = item->data;
+    if (!data.check_state_flags(sf_array_item) && !out.put_text(data.name))
+        return false;
+    if (!out.put(&data.type, 1) || !out.put_number(data.state_flags))
+        return false;
+    switch (data.type) {
+    case jt_integer:
+        return out.put_number(data.value.integer);
+    case jt_real:
+        return put_real(out, data.value.real);
+    case jt_boolean: {
+        const std::uint8_t byte = data.value.boolean ? 1 : 0;
+        return out.put(&byte, 1);
+    }
+    case jt_string:
+        return out.put_text(*data.string_ptr());
+    default:
+        return true;
+    }
+}
+
+bool put_tree(sink& out, const node* item)
+{
+    if (!put_node(out, item))
+        return false;
+    if (!item->data.is_type(jt_nodes) || !item->data.check_state_flags(sf_initialized))
+        return true;
+    const nodes_t& children = *item->data.nodes_ptr();
+    if (children.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) ||
+        !out.put_number(static_cast<std::int32_t>(children.size())))
+        return false;
+    // By index: a walk with next_sibling restarts from the front at every step.
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (!put_tree(out, children[i]))
+            return false;
+    return true;
 }
 
 // Reading state: the bytes the stream still holds (when it can tell) and the depth.
@@ -96,14 +178,25 @@ struct reader {
             stream.clear(stream.rdstate() & ~std::ios_base::failbit);
     }
 
+    // Straight from the stream buffer: a field costs no stream sentry.
     bool read(void* buffer, std::size_t count)
     {
-        if (size_known && count > left)
+        if (!stream.good() || (size_known && count > left))
             return false;
-        if (read_bytes(stream, buffer, count) != count)
+        const auto got = static_cast<std::size_t>(
+            stream.rdbuf()->sgetn(static_cast<char*>(buffer), static_cast<std::streamsize>(count)));
+        if (got != count) {
+            stream.setstate(std::ios_base::eofbit | std::ios_base::failbit);
             return false;
+        }
         left -= size_known ? count : 0;
         return true;
+    }
+
+    bool at_end()
+    {
+        return !stream.good() || std::istream::traits_type::eq_int_type(
+                                     stream.rdbuf()->sgetc(), std::istream::traits_type::eof());
     }
 
     template <typename T> bool read_number(T& value)
@@ -213,14 +306,14 @@ bool read_tree(reader& in, node* item, unsigned depth)
         return true;
     // A file may end right before a child count: no children. A count cut short is a
     // truncated file, though.
-    if (std::istream::traits_type::eq_int_type(in.stream.peek(),
-                                               std::istream::traits_type::eof())) {
-        in.stream.clear(in.stream.rdstate() & ~std::ios_base::eofbit);
-        return true;
-    }
+    if (in.at_end())
+        return in.stream.good();
     std::int32_t count = 0;
     if (!in.read_number(count) || count < 0)
         return false;
+    // Every child record takes at least 3 bytes; a larger count cannot be true.
+    const auto plausible = in.size_known ? std::min<std::uint64_t>(count, in.left / 3) : 0;
+    item->data.nodes_ptr()->items.reserve(static_cast<std::size_t>(plausible));
     for (; count > 0; --count)
         if (!read_tree(in, append_child(item), depth + 1))
             return false;
@@ -249,54 +342,24 @@ std::size_t read_bytes(std::istream& stream, void* buffer, std::size_t count)
 
 bool write_binary_node(std::ostream& stream, const node* item)
 {
-    if (item == nullptr)
-        return false;
-    const auto& data = item->data;
-    if (!data.check_state_flags(sf_array_item) && !write_length_and_bytes(stream, data.name))
-        return false;
-    if (write_bytes(stream, &data.type, 1) != 1 || !write_number(stream, data.state_flags))
-        return false;
-    switch (data.type) {
-    case jt_integer:
-        return write_number(stream, data.value.integer);
-    case jt_real:
-        return write_real(stream, data.value.real);
-    case jt_boolean: {
-        const std::uint8_t byte = data.value.boolean ? 1 : 0;
-        return write_bytes(stream, &byte, 1) == 1;
-    }
-    case jt_string:
-        return write_length_and_bytes(stream, *data.string_ptr());
-    default:
-        return true;
-    }
+    sink out(stream);
+    return put_node(out, item) && out.flush();
 }
 
 bool write_binary_tree(std::ostream& stream, const node* item)
 {
-    if (!write_binary_node(stream, item))
-        return false;
-    if (!item->data.is_type(jt_nodes) || !item->data.check_state_flags(sf_initialized))
-        return true;
-    const nodes_t& children = *item->data.nodes_ptr();
-    if (children.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) ||
-        !write_number(stream, static_cast<std::int32_t>(children.size())))
-        return false;
-    // By index: a walk with next_sibling restarts from the front at every step.
-    for (std::size_t i = 0; i < children.size(); ++i)
-        if (!write_binary_tree(stream, children[i]))
-            return false;
-    return true;
+    sink out(stream);
+    return put_tree(out, item) && out.flush();
 }
 
 bool write_binary_json(std::ostream& stream, const node* top)
 {
+    sink out(stream);
     char field[notice_field] = {};
     std::memcpy(field, notice, sizeof notice - 1);
-    return write_bytes(stream, magic, sizeof magic) == sizeof magic &&
-           write_number(stream, major_version) && write_number(stream, minor_version) &&
-           write_bytes(stream, field, sizeof field) == sizeof field &&
-           write_binary_tree(stream, top);
+    return out.put(magic, sizeof magic) && out.put_number(major_version) &&
+           out.put_number(minor_version) && out.put(field, sizeof field) && put_tree(out, top) &&
+           out.flush();
 }
 
 bool read_binary_node(std::istream& stream, node* item)

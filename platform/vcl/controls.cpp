@@ -1,0 +1,592 @@
+#include "vcl/controls.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "vcl/detail.h"
+
+namespace vcl::detail {
+
+void guarded(TObject* sender, const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (...) {
+        handle_current_exception(sender);
+    }
+}
+
+void deliver(TControl* target, TMessage message)
+{
+    guarded(target, [&] { target->Dispatch(message); });
+}
+
+namespace {
+
+TShiftState shift_state(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState shift;
+    if (modifiers & Qt::ShiftModifier)
+        shift << ssShift;
+    if (modifiers & Qt::AltModifier)
+        shift << ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        shift << ssCtrl;
+    if (buttons & Qt::LeftButton)
+        shift << ssLeft;
+    if (buttons & Qt::RightButton)
+        shift << ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift << ssMiddle;
+    return shift;
+}
+
+TMouseButton mouse_button(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+} // namespace
+
+EventBridge::EventBridge(TControl* control, QWidget* widget) : QObject(widget), control_(control)
+{
+    widget->installEventFilter(this);
+    widget->setMouseTracking(true);
+}
+
+bool EventBridge::eventFilter(QObject* watched, QEvent* event)
+{
+    TControl* const control = control_;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (control->OnMouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
+            guarded(control, [&] {
+                control->OnMouseMove(control, shift_state(mouse->modifiers(), mouse->buttons()),
+                                     at.x(), at.y());
+            });
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const TMouseEvent& handler =
+            event->type() == QEvent::MouseButtonPress ? control->OnMouseDown : control->OnMouseUp;
+        if (handler) {
+            const QPoint at = mouse->position().toPoint();
+            guarded(control, [&] {
+                handler(control, mouse_button(mouse->button()),
+                        shift_state(mouse->modifiers(), mouse->buttons()), at.x(), at.y());
+            });
+        }
+        break;
+    }
+    case QEvent::Enter:
+        if (control->OnMouseEnter)
+            guarded(control, [&] { control->OnMouseEnter(control); });
+        break;
+    case QEvent::Leave:
+        if (control->OnMouseLeave)
+            guarded(control, [&] { control->OnMouseLeave(control); });
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PaintedWidget::paintEvent(QPaintEvent*)
+{
+    if (!paint)
+        return;
+    QPainter painter(this);
+    paint(painter);
+}
+
+} // namespace vcl::detail
+
+int TSizeConstraints::clamp_width(int width) const
+{
+    if (max_width_ > 0)
+        width = std::min(width, max_width_);
+    return std::max(width, min_width_);
+}
+
+int TSizeConstraints::clamp_height(int height) const
+{
+    if (max_height_ > 0)
+        height = std::min(height, max_height_);
+    return std::max(height, min_height_);
+}
+
+struct TControl::Impl {
+    QPointer<QWidget> widget;
+};
+
+TControl::TControl(TComponent* owner, QWidget* widget)
+    : TComponent(owner), Margins(std::make_unique<TMargins>([this] {
+          if (align_with_margins_)
+              request_parent_realign();
+      })),
+      Constraints(std::make_unique<TSizeConstraints>([this] {})), Font(std::make_unique<TFont>()),
+      impl_(std::make_unique<Impl>())
+{
+    impl_->widget = widget;
+    new vcl::detail::EventBridge(this, widget); // a child of the widget, deleted with it
+    Font->OnChange = [this] {
+        parent_font_ = false;
+        apply_font();
+    };
+    widget->setGeometry(0, 0, 0, 0);
+}
+
+TControl::~TControl()
+{
+    MarkDestroying();
+    if (parent_ != nullptr)
+        parent_->remove_control(this);
+    delete impl_->widget.data(); // the control owns its widget
+}
+
+QWidget* TControl::widget() const
+{
+    return impl_->widget.data();
+}
+
+QWidget* TControl::widget_ptr() const
+{
+    return impl_->widget.data();
+}
+
+int TControl::GetClientWidth() const
+{
+    return width_;
+}
+
+int TControl::GetClientHeight() const
+{
+    return height_;
+}
+
+void TControl::SetClientWidth(int value)
+{
+    SetWidth(value + width_ - GetClientWidth());
+}
+
+void TControl::SetClientHeight(int value)
+{
+    SetHeight(value + height_ - GetClientHeight());
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    const int old_width = width_;
+    const int old_height = height_;
+    const int old_left = left_;
+    const int old_top = top_;
+    set_bounds_quiet(left, top, width, height);
+    const bool changed =
+        old_width != width_ || old_height != height_ || old_left != left_ || old_top != top_;
+    if (changed && align_ != alNone)
+        request_parent_realign();
+}
+
+void TControl::set_bounds_quiet(int left, int top, int width, int height)
+{
+    width = Constraints->clamp_width(std::max(width, 0));
+    height = Constraints->clamp_height(std::max(height, 0));
+    if (left == left_ && top == top_ && width == width_ && height == height_)
+        return;
+    const int old_client_width = GetClientWidth();
+    const int old_client_height = GetClientHeight();
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    apply_bounds();
+    bounds_changed(old_client_width, old_client_height);
+}
+
+void TControl::apply_bounds()
+{
+    if (QWidget* const w = widget_ptr())
+        w->setGeometry(left_, top_, width_, height_);
+}
+
+void TControl::bounds_changed(int, int) {}
+
+void TControl::request_parent_realign()
+{
+    if (parent_ != nullptr)
+        parent_->Realign();
+}
+
+void TControl::SetAlign(TAlign align)
+{
+    if (align == align_)
+        return;
+    align_ = align;
+    request_parent_realign();
+}
+
+void TControl::SetAlignWithMargins(bool value)
+{
+    if (value == align_with_margins_)
+        return;
+    align_with_margins_ = value;
+    if (align_ != alNone)
+        request_parent_realign();
+}
+
+void TControl::SetVisible(bool visible)
+{
+    if (visible == visible_)
+        return;
+    visible_ = visible;
+    if (QWidget* const w = widget_ptr(); w != nullptr && parent_ != nullptr)
+        w->setVisible(visible);
+    if (align_ != alNone)
+        request_parent_realign();
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    if (QWidget* const w = widget_ptr())
+        w->setEnabled(enabled);
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    if (parent == parent_)
+        return;
+    if (parent == this)
+        throw Exception(u"A control cannot have itself as its parent");
+    if (parent_ != nullptr)
+        parent_->remove_control(this);
+    parent_ = parent;
+    if (QWidget* const w = widget_ptr()) {
+        w->setParent(parent != nullptr ? parent->client_widget() : nullptr);
+        apply_bounds();
+        if (parent != nullptr)
+            w->setVisible(visible_);
+    }
+    if (parent != nullptr)
+        parent->insert_control(this);
+}
+
+void TControl::SetColor(TColor color)
+{
+    if (color == color_)
+        return;
+    color_ = color;
+    apply_color();
+}
+
+void TControl::SetParentFont(bool value)
+{
+    parent_font_ = value;
+    apply_font();
+}
+
+void TControl::apply_color()
+{
+    Invalidate();
+}
+
+void TControl::apply_font()
+{
+    QWidget* const w = widget_ptr();
+    if (w == nullptr)
+        return;
+    if (parent_font_) {
+        w->setFont(QFont());
+        w->setPalette(QPalette());
+        return;
+    }
+    w->setFont(Font->to_qfont());
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::WindowText, vcl::to_qcolor(Font->Color));
+    palette.setColor(QPalette::Text, vcl::to_qcolor(Font->Color));
+    palette.setColor(QPalette::ButtonText, vcl::to_qcolor(Font->Color));
+    w->setPalette(palette);
+}
+
+void TControl::Invalidate()
+{
+    if (QWidget* const w = widget_ptr())
+        w->update();
+}
+
+void TControl::Repaint()
+{
+    if (QWidget* const w = widget_ptr())
+        w->repaint();
+}
+
+TPoint TControl::ClientToScreen(TPoint point) const
+{
+    const QWidget* const w = widget_ptr();
+    if (w == nullptr)
+        return point;
+    const QPoint at = w->mapToGlobal(QPoint(point.X, point.Y));
+    return {at.x(), at.y()};
+}
+
+TPoint TControl::ScreenToClient(TPoint point) const
+{
+    const QWidget* const w = widget_ptr();
+    if (w == nullptr)
+        return point;
+    const QPoint at = w->mapFromGlobal(QPoint(point.X, point.Y));
+    return {at.x(), at.y()};
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget)
+{
+    vcl::detail::register_window(this);
+}
+
+TWinControl::~TWinControl()
+{
+    MarkDestroying();
+    // Children go first, the last one first, as their parent's destruction demands.
+    while (!controls_.empty()) {
+        TControl* const child = controls_.back();
+        remove_control(child);
+        child->parent_ = nullptr;
+        delete child; // a parent destroys its child controls
+    }
+    vcl::detail::unregister_window(this);
+}
+
+QWidget* TWinControl::client_widget() const
+{
+    return widget();
+}
+
+HWND TWinControl::GetHandle() const
+{
+    return const_cast<TWinControl*>(this);
+}
+
+void TWinControl::insert_control(TControl* control)
+{
+    controls_.push_back(control);
+    if (control->IsWindowed())
+        tab_list_.push_back(static_cast<TWinControl*>(control));
+    restack();
+    apply_tab_chain();
+    if (control->GetAlign() != alNone)
+        Realign();
+}
+
+void TWinControl::remove_control(TControl* control)
+{
+    std::erase(controls_, control);
+    if (control->IsWindowed())
+        std::erase(tab_list_, static_cast<TWinControl*>(control));
+    if (control->GetAlign() != alNone && !IsDestroying())
+        Realign();
+}
+
+void TWinControl::restack()
+{
+    for (TControl* control : controls_)
+        if (!control->IsWindowed() && control->widget() != nullptr)
+            control->widget()->raise();
+    for (TControl* control : controls_)
+        if (control->IsWindowed() && control->widget() != nullptr)
+            control->widget()->raise();
+}
+
+void TWinControl::apply_tab_chain()
+{
+    QWidget* previous = nullptr;
+    for (TWinControl* control : tab_list_) {
+        QWidget* const w = control->widget();
+        if (w == nullptr || !control->tab_stop_ || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous != nullptr)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+int TWinControl::GetTabOrder() const
+{
+    const TWinControl* const parent = GetParent();
+    if (parent == nullptr)
+        return -1;
+    const auto& list = parent->tab_list_;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TWinControl::SetTabOrder(int order)
+{
+    TWinControl* const parent = GetParent();
+    const bool loading = IsLoading() || (GetOwner() != nullptr && GetOwner()->IsLoading());
+    if (loading || parent == nullptr) {
+        pending_tab_order_ = order;
+        return;
+    }
+    auto& list = parent->tab_list_;
+    std::erase(list, this);
+    const auto at = static_cast<std::size_t>(std::clamp(order, 0, static_cast<int>(list.size())));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+    parent->apply_tab_chain();
+}
+
+void TWinControl::SetTabStop(bool value)
+{
+    tab_stop_ = value;
+    if (GetParent() != nullptr)
+        GetParent()->apply_tab_chain();
+}
+
+void TWinControl::Loaded()
+{
+    // The description's tab orders, applied once every child exists.
+    std::stable_sort(tab_list_.begin(), tab_list_.end(), [](TWinControl* a, TWinControl* b) {
+        const int ka = a->pending_tab_order_ < 0 ? INT_MAX : a->pending_tab_order_;
+        const int kb = b->pending_tab_order_ < 0 ? INT_MAX : b->pending_tab_order_;
+        return ka < kb;
+    });
+    for (TWinControl* child : tab_list_)
+        child->pending_tab_order_ = -1;
+    apply_tab_chain();
+}
+
+void TWinControl::bounds_changed(int old_client_width, int old_client_height)
+{
+    const int dw = GetClientWidth() - old_client_width;
+    const int dh = GetClientHeight() - old_client_height;
+    if (dw == 0 && dh == 0)
+        return;
+    for (TControl* child : controls_) {
+        if (child->GetAlign() != alNone)
+            continue;
+        const TAnchors anchors = child->GetAnchors();
+        int left = child->GetLeft();
+        int top = child->GetTop();
+        int width = child->GetWidth();
+        int height = child->GetHeight();
+        if (anchors.Contains(akRight)) {
+            if (anchors.Contains(akLeft))
+                width += dw;
+            else
+                left += dw;
+        }
+        if (anchors.Contains(akBottom)) {
+            if (anchors.Contains(akTop))
+                height += dh;
+            else
+                top += dh;
+        }
+        child->set_bounds_quiet(left, top, width, height);
+    }
+    Realign();
+}
+
+void TWinControl::Realign()
+{
+    if (aligning_ || IsDestroying())
+        return;
+    aligning_ = true;
+    TRect area = aligned_area();
+    const auto take = [this](TAlign align, auto less) {
+        std::vector<TControl*> list;
+        for (TControl* child : controls_)
+            if (child->GetAlign() == align && child->GetVisible())
+                list.push_back(child);
+        std::stable_sort(list.begin(), list.end(), less);
+        return list;
+    };
+    struct Margin {
+        int l = 0, t = 0, r = 0, b = 0;
+    };
+    const auto margin = [](const TControl* c) {
+        if (!c->GetAlignWithMargins())
+            return Margin{};
+        return Margin{c->Margins->GetLeft(), c->Margins->GetTop(), c->Margins->GetRight(),
+                      c->Margins->GetBottom()};
+    };
+    for (TControl* c : take(alTop, [](auto*a, auto*b) { return a->GetTop() < b->GetTop(); })) {
+        const Margin m = margin(c);
+        const int h = c->GetHeight();
+        c->set_bounds_quiet(area.Left + m.l, area.Top + m.t, area.Width() - m.l - m.r, h);
+        area.Top += m.t + c->GetHeight() + m.b;
+    }
+    for (TControl* c : take(alBottom, [](auto*a, auto*b) {
+             return a->GetTop() + a->GetHeight() > b->GetTop() + b->GetHeight();
+         })) {
+        const Margin m = margin(c);
+        const int h = c->GetHeight();
+        area.Bottom -= m.t + h + m.b;
+        c->set_bounds_quiet(area.Left + m.l, area.Bottom + m.t, area.Width() - m.l - m.r, h);
+    }
+    for (TControl* c : take(alLeft, [](auto*a, auto*b) { return a->GetLeft() < b->GetLeft(); })) {
+        const Margin m = margin(c);
+        const int w = c->GetWidth();
+        c->set_bounds_quiet(area.Left + m.l, area.Top + m.t, w, area.Height() - m.t - m.b);
+        area.Left += m.l + c->GetWidth() + m.r;
+    }
+    for (TControl* c : take(alRight, [](auto*a, auto*b) {
+             return a->GetLeft() + a->GetWidth() > b->GetLeft() + b->GetWidth();
+         })) {
+        const Margin m = margin(c);
+        const int w = c->GetWidth();
+        area.Right -= m.l + w + m.r;
+        c->set_bounds_quiet(area.Right + m.l, area.Top + m.t, w, area.Height() - m.t - m.b);
+    }
+    for (TControl* c : take(alClient, [](auto*, auto*) { return false; })) {
+        const Margin m = margin(c);
+        c->set_bounds_quiet(area.Left + m.l, area.Top + m.t, area.Width() - m.l - m.r,
+                            area.Height() - m.t - m.b);
+    }
+    aligning_ = false;
+}
+
+void TWinControl::SetFocus()
+{
+    if (QWidget* const w = widget())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const
+{
+    const QWidget* const w = widget();
+    return w != nullptr && w->hasFocus();
+}
+
+TPoint TMouse::GetCursorPos() const
+{
+    const QPoint at = QCursor::pos();
+    return {at.x(), at.y()};
+}
+
+namespace {
+TMouse the_mouse;
+} // namespace
+
+TMouse* const Mouse = &the_mouse;

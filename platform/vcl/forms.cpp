@@ -1,0 +1,424 @@
+#include "vcl/forms.h"
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "vcl/detail.h"
+#include "vcl/dialogs.h"
+
+TApplication* Application = nullptr;
+
+namespace vcl::detail {
+
+// The top-level window of a form: the menu bar above the client area.
+class FormWindow : public QWidget {
+public:
+    FormWindow()
+    {
+        client = new PaintedWidget(this);
+        settle.setSingleShot(true);
+        settle.setInterval(250);
+        QObject::connect(&settle, &QTimer::timeout, this, [this] {
+            if (form != nullptr)
+                form->window_move_size_ended();
+        });
+    }
+
+    TForm* form = nullptr;
+    PaintedWidget* client = nullptr;
+    QMenuBar* menu_bar = nullptr;
+    // The user's move or resize counts as ended once the window stayed put this long.
+    QTimer settle;
+    int wheel_rest = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        if (form != nullptr)
+            form->window_close_requested();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (form != nullptr)
+            form->window_geometry_changed(event->spontaneous());
+    }
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        if (form != nullptr)
+            form->window_geometry_changed(event->spontaneous());
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        event->accept();
+        const int delta = event->angleDelta().y();
+        if (delta == 0 || form == nullptr)
+            return;
+        unsigned keys = 0;
+        if (event->buttons() & Qt::LeftButton)
+            keys |= 0x0001;
+        if (event->buttons() & Qt::RightButton)
+            keys |= 0x0002;
+        if (event->modifiers() & Qt::ShiftModifier)
+            keys |= 0x0004;
+        if (event->modifiers() & Qt::ControlModifier)
+            keys |= 0x0008;
+        if (event->buttons() & Qt::MiddleButton)
+            keys |= 0x0010;
+        const QPoint at = event->globalPosition().toPoint();
+        // A wheel reports whole notches; finer devices are gathered into notches.
+        if (std::abs(delta) >= WHEEL_DELTA) {
+            wheel_rest = 0;
+            form->window_wheel(delta, keys, {at.x(), at.y()});
+            return;
+        }
+        wheel_rest += delta;
+        while (std::abs(wheel_rest) >= WHEEL_DELTA) {
+            const int notch = wheel_rest > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+            wheel_rest -= notch;
+            form->window_wheel(notch, keys, {at.x(), at.y()});
+        }
+    }
+};
+
+void handle_current_exception(TObject* sender) noexcept
+{
+    try {
+        if (Application != nullptr) {
+            Application->HandleException(sender);
+            return;
+        }
+        try {
+            throw;
+        } catch (Exception& e) {
+            vcl::display_exception(e.Message);
+        } catch (std::exception& e) {
+            vcl::display_exception(UnicodeString(e.what()));
+        }
+    } catch (...) {
+        // Showing the exception failed as well; the loop must go on regardless.
+    }
+}
+
+} // namespace vcl::detail
+
+using vcl::detail::FormWindow;
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWindow)
+{
+    window()->form = this;
+    window()->client->paint = [this](QPainter& painter) {
+        painter.fillRect(window()->client->rect(), vcl::to_qcolor(GetColor()));
+    };
+    SetVisible(false);
+    SetParentFont(false);
+    apply_font();
+    apply_window_flags();
+}
+
+TForm::~TForm()
+{
+    window()->form = nullptr;
+    window()->settle.stop();
+    if (menu_ != nullptr)
+        menu_->structure_changed = nullptr;
+    if (Application != nullptr)
+        Application->form_destroyed(this);
+}
+
+FormWindow* TForm::window() const
+{
+    return static_cast<FormWindow*>(widget());
+}
+
+QWidget* TForm::client_widget() const
+{
+    return window()->client;
+}
+
+int TForm::GetClientHeight() const
+{
+    return GetHeight() - menu_height_;
+}
+
+void TForm::SetParent(TWinControl* parent)
+{
+    if (parent != nullptr)
+        throw Exception(u"A form stays a window of its own");
+}
+
+void TForm::SetVisible(bool visible)
+{
+    TControl::SetVisible(visible);
+    window()->setVisible(visible);
+}
+
+void TForm::SetCaption(UnicodeString caption)
+{
+    caption_ = std::move(caption);
+    window()->setWindowTitle(QString::fromStdU16String(caption_.str()));
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    border_icons_ = icons;
+    apply_window_flags();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    border_style_ = style;
+    apply_window_flags();
+}
+
+void TForm::SetMenu(TMainMenu* menu)
+{
+    const int old_client_height = GetClientHeight();
+    if (menu_ != nullptr)
+        menu_->structure_changed = nullptr;
+    menu_ = menu;
+    FormWindow* const w = window();
+    if (menu == nullptr) {
+        delete w->menu_bar; // a Qt child of the window, built for the old menu
+        w->menu_bar = nullptr;
+        menu_height_ = 0;
+    } else {
+        if (w->menu_bar == nullptr)
+            w->menu_bar = new QMenuBar(w);
+        menu->fill(w->menu_bar);
+        menu->structure_changed = [this] {
+            if (menu_ != nullptr && window()->menu_bar != nullptr)
+                menu_->fill(window()->menu_bar);
+        };
+        menu_height_ = w->menu_bar->sizeHint().height();
+        w->menu_bar->show();
+    }
+    layout_window();
+    bounds_changed(GetClientWidth(), old_client_height);
+}
+
+void TForm::apply_window_flags()
+{
+    FormWindow* const w = window();
+    const bool shown = w->isVisible();
+    Qt::WindowFlags flags = Qt::Window;
+    if (border_style_ == bsNone) {
+        // Borderless windows (the preview) never take the focus and let the mouse through.
+        flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                Qt::WindowTransparentForInput;
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (border_icons_.Contains(biSystemMenu))
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (border_icons_.Contains(biMinimize))
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (border_icons_.Contains(biMaximize))
+            flags |= Qt::WindowMaximizeButtonHint;
+        w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
+    w->setWindowFlags(flags);
+    if (shown)
+        w->show();
+}
+
+void TForm::apply_bounds()
+{
+    applying_ = true;
+    FormWindow* const w = window();
+    update_minimum_size();
+    w->move(GetLeft(), GetTop());
+    w->resize(GetWidth(), GetHeight());
+    layout_window();
+    applying_ = false;
+}
+
+void TForm::layout_window()
+{
+    FormWindow* const w = window();
+    if (w->menu_bar != nullptr)
+        w->menu_bar->setGeometry(0, 0, GetWidth(), menu_height_);
+    w->client->setGeometry(0, menu_height_, GetWidth(), std::max(GetHeight() - menu_height_, 0));
+}
+
+void TForm::update_minimum_size()
+{
+    // The user cannot go below the constraints; a designed size below them stands until
+    // the next change, as with the original.
+    const int min_width = std::min(Constraints->GetMinWidth(), GetWidth());
+    const int min_height = std::min(Constraints->GetMinHeight(), GetHeight());
+    window()->setMinimumSize(std::max(min_width, 0), std::max(min_height, 0));
+    const int max_width = Constraints->GetMaxWidth();
+    const int max_height = Constraints->GetMaxHeight();
+    window()->setMaximumSize(max_width > 0 ? std::max(max_width, GetWidth()) : QWIDGETSIZE_MAX,
+                             max_height > 0 ? std::max(max_height, GetHeight()) : QWIDGETSIZE_MAX);
+}
+
+void TForm::apply_color()
+{
+    window()->client->update();
+}
+
+void TForm::apply_font()
+{
+    window()->setFont(Font->to_qfont());
+    if (window()->menu_bar != nullptr)
+        menu_height_ = window()->menu_bar->sizeHint().height();
+}
+
+bool TForm::CloseQuery()
+{
+    bool can_close = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, can_close);
+    return can_close;
+}
+
+void TForm::Close()
+{
+    if (!CloseQuery())
+        return;
+    Hide();
+    if (Application != nullptr && Application->GetMainForm() == this)
+        Application->Terminate();
+}
+
+void TForm::window_close_requested()
+{
+    vcl::detail::guarded(this, [this] { Close(); });
+}
+
+void TForm::window_geometry_changed(bool by_user)
+{
+    if (applying_)
+        return;
+    FormWindow* const w = window();
+    const QRect frame = w->frameGeometry();
+    const QSize size = w->size();
+    if (frame.x() == GetLeft() && frame.y() == GetTop() && size.width() == GetWidth() &&
+        size.height() == GetHeight())
+        return;
+    // The window system moved or sized the window: take its bounds as they are.
+    const int old_client_width = GetClientWidth();
+    const int old_client_height = GetClientHeight();
+    applying_ = true;
+    set_bounds_quiet(frame.x(), frame.y(), size.width(), size.height());
+    applying_ = false;
+    layout_window();
+    if (GetClientWidth() == old_client_width && GetClientHeight() == old_client_height)
+        update_minimum_size();
+    if (by_user && w->isVisible())
+        w->settle.start();
+}
+
+void TForm::window_wheel(int delta, unsigned keys, TPoint screen)
+{
+    const auto wparam =
+        (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16) | (keys & 0xFFFF);
+    const auto lparam = static_cast<LPARAM>(
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(screen.Y)) << 16) |
+        static_cast<std::uint16_t>(screen.X));
+    vcl::detail::deliver(this, TMessage{WM_MOUSEWHEEL, wparam, lparam, 0});
+}
+
+void TForm::window_move_size_ended()
+{
+    vcl::detail::deliver(this, TMessage{WM_EXITSIZEMOVE, 0, 0, 0});
+}
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    Application = this;
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    QApplication::setQuitOnLastWindowClosed(false);
+    title_ = UnicodeString(QCoreApplication::applicationName().toStdU16String());
+}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::Run()
+{
+    if (main_form_ == nullptr || terminated_)
+        return;
+    running_ = true;
+    main_form_->Show();
+    if (!terminated_)
+        QApplication::exec();
+    running_ = false;
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+void TApplication::ShowException(Exception* e)
+{
+    vcl::display_exception(e->Message);
+}
+
+void TApplication::HandleException(TObject* sender)
+{
+    try {
+        throw;
+    } catch (Exception& e) {
+        if (OnException)
+            OnException(sender, &e);
+        else
+            ShowException(&e);
+    } catch (std::exception& e) {
+        Exception wrapped{UnicodeString(e.what())};
+        if (OnException)
+            OnException(sender, &wrapped);
+        else
+            ShowException(&wrapped);
+    } catch (...) {
+        Exception wrapped{UnicodeString(u"Unbekannte Ausnahme")};
+        if (OnException)
+            OnException(sender, &wrapped);
+        else
+            ShowException(&wrapped);
+    }
+}
+
+UnicodeString TApplication::GetTitle() const
+{
+    return title_;
+}
+
+void TApplication::SetTitle(UnicodeString title)
+{
+    title_ = std::move(title);
+    QCoreApplication::setApplicationName(QString::fromStdU16String(title_.str()));
+}
+
+void TApplication::form_destroyed(TForm* form)
+{
+    if (main_form_ == form)
+        main_form_ = nullptr;
+}

@@ -1,0 +1,465 @@
+#include "vcl/stdctrls.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "vcl/detail.h"
+#include "vcl/menus.h"
+
+namespace {
+
+QString to_q(const UnicodeString& text)
+{
+    return QString::fromStdU16String(text.str());
+}
+
+UnicodeString from_q(const QString& text)
+{
+    return UnicodeString(text.toStdU16String());
+}
+
+// CR LF, LF and CR each become CR LF.
+UnicodeString crlf_lines(const UnicodeString& text)
+{
+    const std::u16string_view in = text.view();
+    std::u16string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == u'\r') {
+            out += u"\r\n";
+            if (i + 1 < in.size() && in[i + 1] == u'\n')
+                ++i;
+        } else if (in[i] == u'\n') {
+            out += u"\r\n";
+        } else {
+            out += in[i];
+        }
+    }
+    return UnicodeString(std::move(out));
+}
+
+// The memo's widget; wheel turns it cannot use go on to the window.
+class MemoWidget : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+};
+
+// The list's scroll bar: the wheel belongs to the window, and every gesture ends with one
+// end-of-scroll report.
+class ScrollBarWidget : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    std::function<void()> gesture_ended;
+    bool in_gesture = false;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QScrollBar::mouseReleaseEvent(event);
+        finish();
+    }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        QScrollBar::keyReleaseEvent(event);
+        if (!event->isAutoRepeat())
+            finish();
+    }
+
+private:
+    void finish()
+    {
+        if (in_gesture && gesture_ended) {
+            in_gesture = false;
+            gesture_ended();
+        }
+    }
+};
+
+} // namespace
+
+TBevelledControl::TBevelledControl(TComponent* owner, QWidget* widget, TBevelCut outer)
+    : TWinControl(owner, widget), bevel_outer_(outer)
+{
+}
+
+void TBevelledControl::SetBevelInner(TBevelCut value)
+{
+    if (value == bevel_inner_)
+        return;
+    bevel_inner_ = value;
+    bevels_changed();
+}
+
+void TBevelledControl::SetBevelOuter(TBevelCut value)
+{
+    if (value == bevel_outer_)
+        return;
+    bevel_outer_ = value;
+    bevels_changed();
+}
+
+void TBevelledControl::SetBevelKind(TBevelKind value)
+{
+    if (value == bevel_kind_)
+        return;
+    bevel_kind_ = value;
+    bevels_changed();
+}
+
+void TBevelledControl::SetBevelEdges(TBevelEdges value)
+{
+    if (value == bevel_edges_)
+        return;
+    bevel_edges_ = value;
+    bevels_changed();
+}
+
+void TBevelledControl::bevels_changed()
+{
+    Invalidate();
+}
+
+struct TMemo::Impl {
+    MemoWidget* edit = nullptr;
+    UnicodeString text;
+    // The user typed since the text was last read or set: read it back from the widget.
+    bool stale = false;
+    bool setting = false;
+};
+
+TMemo::TMemo(TComponent* owner)
+    : TBevelledControl(owner, new MemoWidget, bvRaised), impl_(std::make_unique<Impl>())
+{
+    impl_->edit = static_cast<MemoWidget*>(widget());
+    impl_->edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    impl_->edit->setTabChangesFocus(true);
+    SetColor(clWindow);
+    QObject::connect(impl_->edit, &QPlainTextEdit::textChanged, impl_->edit, [this] {
+        if (impl_->setting)
+            return;
+        impl_->stale = true;
+        if (OnChange)
+            vcl::detail::guarded(this, [this] { OnChange(this); });
+    });
+}
+
+TMemo::~TMemo() = default;
+
+UnicodeString TMemo::GetText() const
+{
+    if (impl_->stale) {
+        // Block texts keep non-breaking spaces and line separators as they are.
+        std::u16string out;
+        const QTextDocument* const document = impl_->edit->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (block != document->begin())
+                out += u"\r\n";
+            out += block.text().toStdU16String();
+        }
+        impl_->text = UnicodeString(std::move(out));
+        impl_->stale = false;
+    }
+    return impl_->text;
+}
+
+void TMemo::SetText(UnicodeString text)
+{
+    text = crlf_lines(text);
+    if (text == GetText())
+        return;
+    impl_->text = text;
+    impl_->stale = false;
+    {
+        impl_->setting = true;
+        QString shown = to_q(text);
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        impl_->edit->setPlainText(shown);
+        impl_->setting = false;
+    }
+    if (OnChange)
+        OnChange(this);
+}
+
+void TMemo::SetBorderStyle(TBorderStyle style)
+{
+    border_style_ = style;
+    impl_->edit->setFrameShape(style == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+void TMemo::SetScrollBars(TScrollStyle style)
+{
+    scroll_bars_ = style;
+    const bool vertical = style == ssVertical || style == ssBoth;
+    const bool horizontal = style == ssHorizontal || style == ssBoth;
+    impl_->edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
+                                                     : Qt::ScrollBarAlwaysOff);
+    impl_->edit->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
+                                                         : Qt::ScrollBarAlwaysOff);
+}
+
+bool TMemo::GetReadOnly() const
+{
+    return impl_->edit->isReadOnly();
+}
+
+void TMemo::SetReadOnly(bool value)
+{
+    impl_->edit->setReadOnly(value);
+}
+
+void TMemo::SetWordWrap(bool value)
+{
+    word_wrap_ = value;
+    impl_->edit->setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TMemo::apply_color()
+{
+    QPalette palette = impl_->edit->palette();
+    palette.setColor(QPalette::Base, vcl::to_qcolor(GetColor()));
+    impl_->edit->setPalette(palette);
+}
+
+TEdit::TEdit(TComponent* owner) : TBevelledControl(owner, new QLineEdit, bvRaised)
+{
+    SetColor(clWindow);
+    auto* const edit = static_cast<QLineEdit*>(widget());
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
+        text_ = from_q(text);
+        if (OnChange)
+            vcl::detail::guarded(this, [this] { OnChange(this); });
+    });
+}
+
+void TEdit::SetText(UnicodeString text)
+{
+    if (text == text_)
+        return;
+    text_ = std::move(text);
+    {
+        auto* const edit = static_cast<QLineEdit*>(widget());
+        const QSignalBlocker blocker(edit);
+        edit->setText(to_q(text_));
+    }
+    if (OnChange)
+        OnChange(this);
+}
+
+void TEdit::apply_color()
+{
+    QPalette palette = widget()->palette();
+    palette.setColor(QPalette::Base, vcl::to_qcolor(GetColor()));
+    widget()->setPalette(palette);
+}
+
+TButton::TButton(TComponent* owner) : TWinControl(owner, new QToolButton)
+{
+    auto* const button = static_cast<QToolButton*>(widget());
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(button, &QToolButton::clicked, button,
+                     [this] { vcl::detail::guarded(this, [this] { Click(); }); });
+}
+
+void TButton::SetCaption(UnicodeString caption)
+{
+    caption_ = std::move(caption);
+    static_cast<QToolButton*>(widget())->setText(to_q(caption_));
+}
+
+void TButton::SetStyle(TButtonStyle style)
+{
+    style_ = style;
+    apply_menu();
+}
+
+void TButton::SetDropDownMenu(TPopupMenu* menu)
+{
+    drop_down_ = menu;
+    apply_menu();
+}
+
+void TButton::apply_menu()
+{
+    auto* const button = static_cast<QToolButton*>(widget());
+    const bool split = style_ == bsSplitButton && drop_down_ != nullptr;
+    button->setMenu(split ? drop_down_->qmenu() : nullptr);
+    button->setPopupMode(split ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+}
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new QCheckBox)
+{
+    auto* const box = static_cast<QCheckBox*>(widget());
+    QObject::connect(box, &QCheckBox::clicked, box, [this](bool checked) {
+        if (checked == checked_)
+            return;
+        checked_ = checked;
+        vcl::detail::guarded(this, [this] { Click(); });
+    });
+}
+
+void TCheckBox::SetCaption(UnicodeString caption)
+{
+    caption_ = std::move(caption);
+    static_cast<QCheckBox*>(widget())->setText(to_q(caption_));
+}
+
+void TCheckBox::SetChecked(bool checked)
+{
+    if (checked == checked_)
+        return;
+    checked_ = checked;
+    {
+        auto* const box = static_cast<QCheckBox*>(widget());
+        const QSignalBlocker blocker(box);
+        box->setChecked(checked);
+    }
+    Click();
+}
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner, new QLabel)
+{
+    auto* const label = static_cast<QLabel*>(widget());
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TLabel::SetCaption(UnicodeString caption)
+{
+    caption_ = std::move(caption);
+    static_cast<QLabel*>(widget())->setText(to_q(caption_));
+    adjust_size();
+}
+
+void TLabel::SetAutoSize(bool value)
+{
+    auto_size_ = value;
+    adjust_size();
+}
+
+void TLabel::apply_font()
+{
+    TGraphicControl::apply_font();
+    adjust_size();
+}
+
+void TLabel::adjust_size()
+{
+    // The description's bounds stand as given; the text sizes the label from then on.
+    const bool loading = IsLoading() || (GetOwner() != nullptr && GetOwner()->IsLoading());
+    if (!auto_size_ || loading)
+        return;
+    const QSize size = static_cast<QLabel*>(widget())->sizeHint();
+    SetBounds(GetLeft(), GetTop(), size.width(), size.height());
+}
+
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner, new ScrollBarWidget(Qt::Horizontal))
+{
+    auto* const bar = static_cast<ScrollBarWidget*>(widget());
+    bar->gesture_ended = [this] {
+        vcl::detail::guarded(this, [this] { Scroll(scEndScroll, position_); });
+    };
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
+        TScrollCode code = scTrack;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            code = scLineDown;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            code = scLineUp;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            code = scPageDown;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            code = scPageUp;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            code = scTop;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            code = scBottom;
+            break;
+        case QAbstractSlider::SliderMove:
+            code = scTrack;
+            break;
+        default:
+            return;
+        }
+        bar->in_gesture = true;
+        const int proposed = bar->sliderPosition();
+        vcl::detail::guarded(this, [&] { Scroll(code, proposed); });
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderPressed, bar, [bar] { bar->in_gesture = true; });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [this] {
+        vcl::detail::guarded(this, [this] { Scroll(scPosition, position_); });
+    });
+    apply_range();
+}
+
+void TScrollBar::SetKind(TScrollBarKind kind)
+{
+    kind_ = kind;
+    static_cast<QScrollBar*>(widget())->setOrientation(kind == sbVertical ? Qt::Vertical
+                                                                          : Qt::Horizontal);
+}
+
+void TScrollBar::SetParams(int position, int min, int max)
+{
+    if (max < min)
+        throw Exception(u"Scroll bar property out of range");
+    min_ = min;
+    max_ = max;
+    position = std::clamp(position, min_, max_);
+    const bool moved = position != position_;
+    position_ = position;
+    apply_range();
+    if (moved && OnChange)
+        OnChange(this);
+}
+
+void TScrollBar::SetPageSize(int value)
+{
+    page_size_ = std::max(value, 0);
+    apply_range();
+}
+
+void TScrollBar::SetSmallChange(int value)
+{
+    small_change_ = std::max(value, 1);
+    apply_range();
+}
+
+void TScrollBar::SetLargeChange(int value)
+{
+    large_change_ = std::max(value, 1);
+    apply_range();
+}
+
+void TScrollBar::apply_range()
+{
+    auto* const bar = static_cast<QScrollBar*>(widget());
+    const QSignalBlocker blocker(bar);
+    bar->setRange(min_, max_);
+    bar->setSingleStep(small_change_);
+    bar->setPageStep(std::max(large_change_, page_size_));
+    bar->setSliderPosition(position_);
+    bar->setValue(position_);
+}
+
+void TScrollBar::Scroll(TScrollCode code, int position)
+{
+    if (OnScroll)
+        OnScroll(this, code, position);
+    SetPosition(position);
+}

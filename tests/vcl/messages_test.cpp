@@ -1,0 +1,186 @@
+// Messages reach Dispatch; exceptions of handlers end in Application->HandleException.
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "vcl/gui_environment.h"
+#include "vcl/vcl.h"
+
+namespace {
+
+using lumivant_test::pump_until;
+
+class Recorder : public TForm {
+public:
+    using TForm::TForm;
+    std::vector<TMessage> handled;
+    std::vector<UINT> unhandled;
+    bool raise = false;
+
+    void Dispatch(TMessage& message) override
+    {
+        switch (message.Msg) {
+        case WM_TIMER:
+        case WM_MOUSEWHEEL:
+        case WM_EXITSIZEMOVE:
+            handled.push_back(message);
+            if (raise)
+                throw Exception(u"from the handler");
+            break;
+        default:
+            TForm::Dispatch(message);
+        }
+    }
+    void DefaultHandler(TMessage& message) override { unhandled.push_back(message.Msg); }
+
+    int count(UINT msg) const
+    {
+        int n = 0;
+        for (const TMessage& m : handled)
+            n += m.Msg == msg ? 1 : 0;
+        return n;
+    }
+};
+
+struct Shown : ::testing::Test {
+    std::unique_ptr<Recorder> form = std::make_unique<Recorder>(nullptr);
+    std::vector<UnicodeString> shown;
+    vcl::scoped_exception_display display{[this](const UnicodeString& m) { shown.push_back(m); }};
+
+    void SetUp() override
+    {
+        form->SetBounds(10, 10, 300, 200);
+        form->Show();
+    }
+};
+
+using Timers = Shown;
+
+TEST_F(Timers, DeliverWmTimerWithTheIdUntilKilled)
+{
+    EXPECT_EQ(SetTimer(form->Handle, 0xF001, 10, nullptr), 0xF001u);
+    ASSERT_TRUE(pump_until([&] { return form->count(WM_TIMER) >= 2; }));
+    EXPECT_EQ(form->handled[0].WParam, 0xF001u);
+    EXPECT_EQ(KillTimer(form->Handle, 0xF001), TRUE);
+    EXPECT_EQ(KillTimer(form->Handle, 0xF001), FALSE);
+    const int seen = form->count(WM_TIMER);
+    QTest::qWait(60);
+    EXPECT_EQ(form->count(WM_TIMER), seen);
+
+    // A window that is gone has no timers.
+    HWND const gone = form->Handle;
+    form.reset();
+    EXPECT_EQ(SetTimer(gone, 1, 10, nullptr), 0u);
+    EXPECT_EQ(KillTimer(gone, 1), FALSE);
+}
+
+TEST_F(Timers, HandlerExceptionsAreShownAndTheLoopGoesOn)
+{
+    form->raise = true;
+    SetTimer(form->Handle, 7, 10, nullptr);
+    ASSERT_TRUE(pump_until([&] { return form->count(WM_TIMER) >= 2; }));
+    KillTimer(form->Handle, 7);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0], UnicodeString(u"from the handler"));
+}
+
+TEST_F(Timers, LockWindowUpdateSuspendsOneWindow)
+{
+    TForm other(nullptr);
+    EXPECT_EQ(LockWindowUpdate(form->Handle), TRUE);
+    EXPECT_FALSE(form->widget()->updatesEnabled());
+    EXPECT_EQ(LockWindowUpdate(other.Handle), FALSE);
+    EXPECT_EQ(LockWindowUpdate(nullptr), TRUE);
+    EXPECT_TRUE(form->widget()->updatesEnabled());
+    EXPECT_EQ(LockWindowUpdate(other.Handle), TRUE);
+    EXPECT_EQ(LockWindowUpdate(nullptr), TRUE);
+}
+
+using Wheel = Shown;
+
+TEST_F(Wheel, BecomesWmMouseWheelInNotches)
+{
+    // Qt hands the window what its controls leave (only the window system's own events
+    // travel up, so the test turns the wheel over the window itself).
+    QWidget* const window = form->widget();
+    const auto turn = [&](QWidget* target, int delta) {
+        QWheelEvent event(QPointF(5, 5), QPointF(20, 30), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    turn(window, -120);
+    turn(window, 240);
+    turn(window, 60); // half a notch: gathered
+    turn(window, 60);
+    ASSERT_EQ(form->count(WM_MOUSEWHEEL), 3);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(form->handled[0].WParam), -120);
+    EXPECT_EQ(LOWORD(form->handled[0].WParam), 0x0008) << "MK_CONTROL";
+    EXPECT_EQ(LOWORD(static_cast<WPARAM>(form->handled[0].LParam)), 20);
+    EXPECT_EQ(HIWORD(static_cast<WPARAM>(form->handled[0].LParam)), 30);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(form->handled[1].WParam), 240);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(form->handled[2].WParam), 120);
+}
+
+TEST_F(Wheel, OtherMessagesGoToTheInheritedHandling)
+{
+    TMessage message{WM_NULL + 0x400, 1, 2, 0};
+    form->Dispatch(message);
+    EXPECT_EQ(form->unhandled, std::vector<UINT>{0x400});
+}
+
+using MoveSize = Shown;
+
+TEST_F(MoveSize, OnlyAMoveOrResizeByTheUserEndsInWmExitSizeMove)
+{
+    form->Width = 350;
+    form->Left = 40;
+    QTest::qWait(400);
+    EXPECT_EQ(form->count(WM_EXITSIZEMOVE), 0) << "not for code";
+
+    auto* const child = new TPanel(form.get());
+    child->Parent = form.get();
+    child->Align = alClient;
+    // The window system resizes the window, as a user's drag does.
+    form->widget()->windowHandle()->setGeometry(QRect(40, 10, 420, 260));
+    ASSERT_TRUE(pump_until([&] { return form->count(WM_EXITSIZEMOVE) == 1; }));
+    EXPECT_EQ(form->Width, 420);
+    EXPECT_EQ(form->ClientHeight, 260);
+    EXPECT_EQ(child->Width, 420) << "aligned at once";
+    QTest::qWait(300);
+    EXPECT_EQ(form->count(WM_EXITSIZEMOVE), 1) << "one message per gesture";
+}
+
+using Handlers = Shown;
+
+TEST_F(Handlers, UserEventExceptionsAreRoutedStandardOnesWithTheirText)
+{
+    auto* const button = new TButton(form.get());
+    button->Parent = form.get();
+    button->SetBounds(0, 0, 80, 25);
+    button->OnClick = [](TObject*) { throw std::runtime_error("cannot create directory: /x"); };
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+    button->OnClick = [](TObject*) { throw Exception(u"platform"); };
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], UnicodeString(u"cannot create directory: /x"));
+    EXPECT_EQ(shown[1], UnicodeString(u"platform"));
+
+    // OnException takes precedence over the display.
+    TObject* sender = nullptr;
+    Application->OnException = [&](TObject* s, Exception*) { sender = s; };
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+    Application->OnException = nullptr;
+    EXPECT_EQ(sender, button);
+    EXPECT_EQ(shown.size(), 2u);
+
+    // From code, a handler's exception reaches the caller of the setter.
+    auto* const box = new TCheckBox(form.get());
+    box->OnClick = [](TObject*) { throw Exception(u"to the caller"); };
+    EXPECT_THROW(box->Checked = true, Exception);
+}
+
+} // namespace
