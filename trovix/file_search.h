@@ -99,7 +99,8 @@ public:
     }
     bool match(find_fileinfo_t<char16_t>& info) override
     {
-        return accepts(info.flags, path_t(info.name));
+        name_.assign(info.name); // reuses its storage from entry to entry
+        return accepts(info.flags, name_);
     }
 
 private:
@@ -110,6 +111,7 @@ private:
     }
 
     _intern::tuple<Parts...> parts_;
+    path_t name_;
 };
 
 template <typename Operator, typename... Parts>

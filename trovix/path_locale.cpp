@@ -58,16 +58,22 @@ bool has_extension(const path_t& path, const path_t& extensions, bool ignore_cas
     const helper::path_locale* const pl = helper::get_path_locale();
     check_assertion(pl != nullptr, "pl != nullptr", __FILE__, "trovix::has_extension", __LINE__);
 
-    const auto& ctype = std::use_facet<std::ctype<wchar_t>>(pl->info.locale);
+    const std::ctype<wchar_t>* ctype = nullptr; // looked up only when case matters
     const auto same = [&](char16_t a, char16_t b) {
         if (a == b)
             return true;
-        return ignore_case && ctype.tolower(wchar_t(a)) == ctype.tolower(wchar_t(b));
+        if (!ignore_case)
+            return false;
+        if (ctype == nullptr)
+            ctype = &std::use_facet<std::ctype<wchar_t>>(pl->info.locale);
+        return ctype->tolower(wchar_t(a)) == ctype->tolower(wchar_t(b));
     };
 
-    const wseparator separator(pl->info.separators);
-    const basic_tokenizer_iterator<wseparator> end(separator, extensions.end(), extensions.end());
-    for (basic_tokenizer_iterator<wseparator> it(separator, extensions.begin(), extensions.end());
+    // The end iterator only compares positions: it needs no separators of its own.
+    const basic_tokenizer_iterator<wseparator> end(wseparator(), extensions.end(),
+                                                   extensions.end());
+    for (basic_tokenizer_iterator<wseparator> it(wseparator(pl->info.separators),
+                                                 extensions.begin(), extensions.end());
          it != end; ++it) {
         if (std::equal(it.token_begin(), it.token_end(), extension.begin(), extension.end(), same))
             return true;

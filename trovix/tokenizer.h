@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trovix/not_copyable.h"
@@ -75,8 +76,8 @@ public:
     using position = typename string_type::const_iterator;
 
     basic_tokenizer_iterator() = default;
-    basic_tokenizer_iterator(const Separator& separator, position first, position last)
-        : separator_(separator), token_begin_(first), token_end_(first), end_(last)
+    basic_tokenizer_iterator(Separator separator, position first, position last)
+        : separator_(std::move(separator)), token_begin_(first), token_end_(first), end_(last)
     {
         advance();
     }

@@ -64,3 +64,13 @@ private:
     bool loading_ = false;
     bool destroying_ = false;
 };
+
+namespace vcl {
+// Form descriptions: a named component owned by `owner`.
+template <class T> T* create(TComponent* owner, const char16_t* name)
+{
+    T* const component = new T(owner); // owned by `owner`, destroyed with it
+    component->Name = name;
+    return component;
+}
+} // namespace vcl

@@ -299,3 +299,17 @@ void guarded(TObject* sender, const std::function<void()>& call);
 // Delivers a message to a control's Dispatch, guarded.
 void deliver(TControl* target, TMessage message);
 } // namespace vcl::detail
+
+namespace vcl {
+// Form descriptions: a named control owned by `owner` inside `parent`, at its bounds.
+template <class T>
+T* create(TComponent* owner, TWinControl* parent, const char16_t* name, int left, int top,
+          int width, int height)
+{
+    T* const control = new T(owner); // owned by `owner`, destroyed with it
+    control->Name = name;
+    control->SetBounds(left, top, width, height);
+    control->Parent = parent;
+    return control;
+}
+} // namespace vcl

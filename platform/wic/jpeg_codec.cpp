@@ -106,6 +106,7 @@ private:
             return WINCODEC_ERR_BADIMAGE;
         if (cmyk)
             cmyk_to_bgr(ink, pixels);
+        pixels.reduction = denominator;
         out = std::move(pixels);
         return S_OK;
     }

@@ -21,6 +21,9 @@ struct pixel_buffer {
     UINT stride = 0;
     GUID format = GUID_WICPixelFormatDontCare;
     pixel_memory data;
+    // A decode at reduced size: each pixel stands for reduction x reduction pixels of the
+    // picture (fewer in the last column and row).
+    UINT reduction = 1;
 
     std::size_t size() const noexcept { return std::size_t(stride) * height; }
     BYTE* row(UINT y) const noexcept { return data.get() + std::size_t(y) * stride; }

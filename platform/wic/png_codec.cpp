@@ -1,10 +1,12 @@
 // PNG through libspng, with limits on the ancillary chunks it keeps.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include <spng.h>
 
+#include "wic/box_reduce.h"
 #include "wic/codec.h"
 #include "wic/pixel_format.h"
 
@@ -28,7 +30,7 @@ HRESULT from_spng(int error) noexcept
 
 spng_handle open_context(const std::vector<BYTE>& bytes)
 {
-    spng_handle ctx(spng_ctx_new(0));
+    spng_handle ctx(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!ctx)
         return ctx;
     if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0 ||
@@ -59,20 +61,96 @@ png_target choose_target(const spng_ihdr& ihdr, bool has_trns)
     return {SPNG_FMT_RGBA8, GUID_WICPixelFormat32bppBGR, 4, true};
 }
 
+// The chunks must lie whole within the file up to IEND: a file cut short is refused when
+// it is opened, although its pixels are decoded later.
+bool chunks_complete(const std::vector<BYTE>& bytes)
+{
+    std::size_t pos = 8;
+    while (pos + 12 <= bytes.size()) {
+        const std::uint32_t length = (std::uint32_t(bytes[pos]) << 24) |
+                                     (std::uint32_t(bytes[pos + 1]) << 16) |
+                                     (std::uint32_t(bytes[pos + 2]) << 8) | bytes[pos + 3];
+        if (length > 0x7FFFFFFFu || bytes.size() - pos - 12 < length)
+            return false;
+        if (std::memcmp(bytes.data() + pos + 4, "IEND", 4) == 0)
+            return true;
+        pos += 12 + std::size_t(length);
+    }
+    return false;
+}
+
 class png_codec final : public image_codec {
 public:
-    png_codec(file_bytes bytes, UINT width, UINT height, png_target target)
+    png_codec(file_bytes bytes, UINT width, UINT height, png_target target, bool interlaced)
         : image_codec(width, height, target.format, GUID_ContainerFormatPng),
-          bytes_(std::move(bytes)), target_(target)
+          bytes_(std::move(bytes)), target_(target), interlaced_(interlaced)
     {
     }
 
     HRESULT decode(pixel_buffer& out) const override
     {
+        pixel_buffer pixels = allocate_pixels(width(), height(), format(), false);
+        const HRESULT hr = decode_rows([&](UINT y) { return pixels.row(y); });
+        if (FAILED(hr))
+            return hr;
+        if (target_.swap_red_blue)
+            for (UINT y = 0; y < height(); ++y) {
+                BYTE* p = pixels.row(y);
+                for (UINT x = 0; x < width(); ++x, p += 4)
+                    std::swap(p[0], p[2]);
+            }
+        out = std::move(pixels);
+        return S_OK;
+    }
+
+    // Like a JPEG's reduced DCT scale: whole blocks of pixels are averaged while the rows
+    // come from the decoder, so the full picture is never held.
+    HRESULT decode_for_fit(UINT fit_width, UINT fit_height, pixel_buffer& out) const override
+    {
+        const UINT factor = box_factor_for_fit(width(), height(), fit_width, fit_height);
+        if (factor == 1 || target_.swap_red_blue)
+            return decode(out);
+        pixel_buffer reduced = allocate_pixels((width() + factor - 1) / factor,
+                                               (height() + factor - 1) / factor, format(), false);
+        box_reducer reducer(width(), height(), target_.bytes_per_pixel, factor, reduced);
+        if (interlaced_) {
+            pixel_buffer full;
+            const HRESULT hr = decode(full);
+            if (FAILED(hr))
+                return hr;
+            for (UINT y = 0; y < height(); ++y)
+                reducer.add_row(full.row(y));
+        } else {
+            std::vector<BYTE> row(std::size_t(width()) * target_.bytes_per_pixel);
+            UINT next = 0;
+            const HRESULT hr = decode_rows([&](UINT y) -> BYTE* {
+                // Rows of a picture without interlacing come in order; each one is added
+                // when the decoder asks for the place of the next.
+                if (y != next)
+                    return nullptr;
+                if (y > 0)
+                    reducer.add_row(row.data());
+                ++next;
+                return row.data();
+            });
+            if (FAILED(hr))
+                return hr;
+            reducer.add_row(row.data());
+        }
+        reduced.reduction = factor;
+        out = std::move(reduced);
+        return S_OK;
+    }
+
+    bool decodes_lazily() const noexcept override { return true; }
+
+private:
+    // Decodes every row into the place that `row_at(y)` gives (null: refuse the file).
+    template <typename RowAt> HRESULT decode_rows(RowAt&& row_at) const
+    {
         const spng_handle ctx = open_context(*bytes_);
         if (!ctx)
             return E_OUTOFMEMORY;
-        pixel_buffer pixels = allocate_pixels(width(), height(), format(), false);
         const std::size_t row_bytes = std::size_t(width()) * target_.bytes_per_pixel;
         const int flags = SPNG_DECODE_PROGRESSIVE |
                           (target_.spng_format == SPNG_FMT_RGBA8 ? SPNG_DECODE_TRNS : 0);
@@ -85,25 +163,17 @@ public:
             error = spng_get_row_info(ctx.get(), &info);
             if (error != 0)
                 break;
-            if (info.row_num >= height())
+            BYTE* target = info.row_num < height() ? row_at(info.row_num) : nullptr;
+            if (!target)
                 return WINCODEC_ERR_BADIMAGE;
-            error = spng_decode_row(ctx.get(), pixels.row(info.row_num), row_bytes);
+            error = spng_decode_row(ctx.get(), target, row_bytes);
         } while (error == 0);
-        if (error != SPNG_EOI)
-            return from_spng(error);
-        if (target_.swap_red_blue)
-            for (UINT y = 0; y < height(); ++y) {
-                BYTE* p = pixels.row(y);
-                for (UINT x = 0; x < width(); ++x, p += 4)
-                    std::swap(p[0], p[2]);
-            }
-        out = std::move(pixels);
-        return S_OK;
+        return error == SPNG_EOI ? S_OK : from_spng(error);
     }
 
-private:
     file_bytes bytes_;
     png_target target_;
+    bool interlaced_;
 };
 
 } // namespace
@@ -128,8 +198,11 @@ HRESULT open_png(const file_bytes& bytes, codec_ptr& out)
     error = spng_get_trns(ctx.get(), &trns);
     if (error != 0 && error != SPNG_ECHUNKAVAIL)
         return from_spng(error);
-    out = std::make_shared<png_codec>(bytes, ihdr.width, ihdr.height,
-                                      choose_target(ihdr, error == 0));
+    if (!chunks_complete(*bytes))
+        return WINCODEC_ERR_BADIMAGE;
+    out =
+        std::make_shared<png_codec>(bytes, ihdr.width, ihdr.height, choose_target(ihdr, error == 0),
+                                    ihdr.interlace_method != SPNG_INTERLACE_NONE);
     return S_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "wic/resample.h"
 
+#include <algorithm>
+
 #include "wic/channel_math.h"
 #include "wic/pixel_format.h"
 
@@ -10,14 +12,20 @@
 namespace wic {
 namespace {
 
+struct region {
+    double right;  // fraction of the input width that belongs to the picture
+    double bottom; // and of its height
+};
+
 bool resize(const BYTE* from, UINT from_width, UINT from_height, UINT from_stride, BYTE* to,
-            UINT to_width, UINT to_height, UINT to_stride, int channels, int alpha_channel)
+            UINT to_width, UINT to_height, UINT to_stride, int channels, int alpha_channel,
+            region covered)
 {
-    return stbir_resize(from, int(from_width), int(from_height), int(from_stride), to,
-                        int(to_width), int(to_height), int(to_stride), STBIR_TYPE_UINT8, channels,
-                        alpha_channel, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
-                        STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_LINEAR,
-                        nullptr) != 0;
+    return stbir_resize_region(
+               from, int(from_width), int(from_height), int(from_stride), to, int(to_width),
+               int(to_height), int(to_stride), STBIR_TYPE_UINT8, channels, alpha_channel, 0,
+               STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM,
+               STBIR_COLORSPACE_LINEAR, nullptr, 0.0, 0.0, covered.right, covered.bottom) != 0;
 }
 
 // 5-6-5 is resampled as 8-bit BGR.
@@ -53,8 +61,11 @@ void repack565(const pixel_buffer& from, pixel_buffer& to)
 
 } // namespace
 
-HRESULT resample(const pixel_buffer& from, pixel_buffer& to)
+HRESULT resample(const pixel_buffer& from, pixel_buffer& to, double covered_width,
+                 double covered_height)
 {
+    const region covered{std::clamp(covered_width / from.width, 0.0, 1.0),
+                         std::clamp(covered_height / from.height, 0.0, 1.0)};
     const format_desc* desc = find_format(from.format);
     if (!desc || !(from.format == to.format))
         return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
@@ -63,7 +74,8 @@ HRESULT resample(const pixel_buffer& from, pixel_buffer& to)
         pixel_buffer narrow =
             allocate_pixels(to.width, to.height, GUID_WICPixelFormat24bppBGR, false);
         if (!resize(wide.data.get(), wide.width, wide.height, wide.stride, narrow.data.get(),
-                    narrow.width, narrow.height, narrow.stride, 3, STBIR_ALPHA_CHANNEL_NONE))
+                    narrow.width, narrow.height, narrow.stride, 3, STBIR_ALPHA_CHANNEL_NONE,
+                    covered))
             return E_OUTOFMEMORY;
         repack565(narrow, to);
         return S_OK;
@@ -71,7 +83,7 @@ HRESULT resample(const pixel_buffer& from, pixel_buffer& to)
     const int channels = int(desc->bits / 8);
     const int alpha = desc->kind == layout::bgra32 ? 3 : STBIR_ALPHA_CHANNEL_NONE;
     if (!resize(from.data.get(), from.width, from.height, from.stride, to.data.get(), to.width,
-                to.height, to.stride, channels, alpha))
+                to.height, to.stride, channels, alpha, covered))
         return E_OUTOFMEMORY;
     return S_OK;
 }

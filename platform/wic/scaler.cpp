@@ -103,8 +103,13 @@ public:
                 return hr;
             if (!(from->format == format_))
                 return WINCODEC_ERR_WRONGSTATE;
+            UINT source_width = 0, source_height = 0;
+            hr = source_->GetSize(&source_width, &source_height);
+            if (FAILED(hr))
+                return hr;
             pixel_buffer scaled = allocate_pixels(width_, height_, format_, false);
-            hr = resample(*from, scaled);
+            hr = resample(*from, scaled, double(source_width) / from->reduction,
+                          double(source_height) / from->reduction);
             if (FAILED(hr))
                 return hr;
             result_ = std::move(scaled);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -21,6 +22,7 @@ struct entry {
     std::uint32_t offset; // into the name buffer
     std::uint32_t length;
     DWORD attributes;
+    std::uint64_t key[2] = {0, 0}; // sort key, see sort_entries
 };
 
 // The snapshot of one search; names live in one buffer to keep large folders cheap.
@@ -129,24 +131,69 @@ char16_t fold(char16_t unit)
     return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
 }
 
-bool name_less(std::u16string_view a, std::u16string_view b)
+// Byte form of the folded names: two bytes a unit, big-endian, at twice the name's offset,
+// so that memcmp orders them as the folded units would.
+std::string folded_bytes(std::u16string_view names)
 {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const char16_t fa = fold(a[i]);
-        const char16_t fb = fold(b[i]);
-        if (fa != fb)
-            return fa < fb;
+    std::string bytes(names.size() * 2, '\0');
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const char16_t unit = fold(names[i]);
+        bytes[2 * i] = char(unit >> 8);
+        bytes[2 * i + 1] = char(unit & 0xFF);
     }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b; // names differing only in case keep one fixed order
+    return bytes;
+}
+
+// Large folders often share a long prefix ("IMG_2024..."). The eight folded units after the
+// prefix that all names share go into each entry, so most comparisons stay inside the
+// entries instead of reaching into the name buffer.
+void sort_entries(find_object& search)
+{
+    auto& entries = search.entries;
+    if (entries.size() < 2)
+        return;
+    const std::string bytes = folded_bytes(search.names);
+    const auto folded = [&](const entry& e) {
+        return std::string_view(bytes).substr(2 * std::size_t(e.offset), 2 * std::size_t(e.length));
+    };
+    std::size_t shared = folded(entries[0]).size();
+    for (const entry& e : entries) {
+        const std::string_view a = folded(entries[0]).substr(0, shared);
+        const std::string_view b = folded(e);
+        std::size_t same = 0;
+        while (same < a.size() && same < b.size() && a[same] == b[same])
+            ++same;
+        shared = same & ~std::size_t(1);
+    }
+    for (entry& e : entries) {
+        const std::string_view tail = folded(e).substr(shared);
+        for (std::size_t half = 0; half < 2; ++half) {
+            std::uint64_t key = 0;
+            for (std::size_t i = 8 * half; i < 8 * half + 8; ++i)
+                key = (key << 8) | (i < tail.size() ? std::uint8_t(tail[i]) : 0u);
+            e.key[half] = key;
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [&](const entry& a, const entry& b) {
+        if (a.key[0] != b.key[0])
+            return a.key[0] < b.key[0];
+        if (a.key[1] != b.key[1])
+            return a.key[1] < b.key[1];
+        const int order = folded(a).compare(folded(b));
+        if (order != 0)
+            return order < 0;
+        return search.name(a) < search.name(b); // names differing only in case keep one order
+    });
 }
 
 void fill(const find_object& search, const entry& e, WIN32_FIND_DATAW* data)
 {
-    *data = WIN32_FIND_DATAW{};
+    // Field by field: clearing the whole record costs more than the rest of a step.
     data->dwFileAttributes = e.attributes;
+    data->ftCreationTime = data->ftLastAccessTime = data->ftLastWriteTime = FILETIME{};
+    data->nFileSizeHigh = data->nFileSizeLow = 0;
+    data->dwReserved0 = data->dwReserved1 = 0;
+    data->cAlternateFileName[0] = u'\0';
     const std::u16string_view name = search.name(e);
     const std::size_t count = std::min<std::size_t>(name.size(), MAX_PATH - 1);
     std::copy_n(name.begin(), count, data->cFileName);
@@ -162,6 +209,7 @@ bool read_folder(const std::string& folder, std::u16string_view name_pattern, fi
         return false;
     }
     const int dir_fd = ::dirfd(stream.get());
+    const bool match_all = name_pattern == u"*";
     std::vector<entry> dots;
     for (;;) {
         errno = 0;
@@ -181,20 +229,26 @@ bool read_folder(const std::string& folder, std::u16string_view name_pattern, fi
             continue;
         const entry e{offset, static_cast<std::uint32_t>(search.names.size() - offset),
                       dot ? FILE_ATTRIBUTE_DIRECTORY : attributes_of(dir_fd, *d)};
-        if (e.attributes == 0 || !matches(name_pattern, search.name(e))) {
+        if (e.attributes == 0 || (!match_all && !matches(name_pattern, search.name(e)))) {
             search.names.resize(offset);
             continue;
         }
         (dot ? dots : search.entries).push_back(e);
     }
-    std::sort(search.entries.begin(), search.entries.end(),
-              [&search](const entry& a, const entry& b) {
-                  return name_less(search.name(a), search.name(b));
-              });
+    sort_entries(search);
     std::sort(dots.begin(), dots.end(), [&search](const entry& a, const entry& b) {
         return search.name(a).size() < search.name(b).size();
     });
     search.entries.insert(search.entries.begin(), dots.begin(), dots.end());
+    // Names in listing order, so that walking the search reads memory in sequence.
+    std::u16string ordered;
+    ordered.reserve(search.names.size());
+    for (entry& e : search.entries) {
+        const std::u16string_view name = search.name(e);
+        e.offset = static_cast<std::uint32_t>(ordered.size());
+        ordered.append(name);
+    }
+    search.names = std::move(ordered);
     return true;
 }
 

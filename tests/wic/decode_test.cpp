@@ -146,10 +146,13 @@ TEST(Decode, TruncatedFilesFail)
             SCOPED_TRACE(fraction);
             const std::vector<BYTE> cut(whole.begin(),
                                         whole.begin() + std::ptrdiff_t(whole.size() * fraction));
-            EXPECT_TRUE(FAILED(load_and_touch(factory.get(), cut)));
+            ref<IWICBitmap> bitmap;
+            EXPECT_TRUE(FAILED(decode(factory.get(), cut, bitmap)));
         }
+        // Pixels are decoded when first needed, but a file cut short fails to load.
         const std::vector<BYTE> cut(whole.begin(), whole.end() - tail);
-        EXPECT_TRUE(FAILED(load_and_touch(factory.get(), cut)));
+        ref<IWICBitmap> bitmap;
+        EXPECT_TRUE(FAILED(decode(factory.get(), cut, bitmap)));
     }
 }
 

@@ -96,53 +96,59 @@ TEST(Scale, ShrinkingAveragesFineDetail)
             EXPECT_NEAR(colour_at(p, x, y).r, 128, 3) << x << "," << y;
 }
 
-TEST(Scale, ReducedJpegDecodeStaysCloseToAFullDecode)
+TEST(Scale, ReducedDecodeStaysCloseToAFullDecode)
 {
     const auto factory = make_factory();
-    // Waves of a few dozen pixels: detail that survives into the thumbnail.
-    const picture waves = make_picture(1600, 1200, [](UINT x, UINT y) {
+    // Waves of a few dozen pixels: detail that survives into the thumbnail; odd sides leave
+    // partial blocks at the edges.
+    const picture waves = make_picture(1601, 1203, [](UINT x, UINT y) {
         return rgba{BYTE(128 + 100 * std::sin(x / 13.0)), BYTE(128 + 100 * std::sin(y / 17.0)),
                     BYTE(128 + 100 * std::sin((x + y) / 23.0)), 255};
     });
-    const std::vector<BYTE> jpeg = encode_jpeg(waves, 90);
-    for (const auto& [w, h] :
-         {std::pair{140u, 105u}, std::pair{300u, 225u}, std::pair{700u, 525u}}) {
-        SCOPED_TRACE(w);
-        // Thumbnail path: the bitmap is still compressed when the scaler asks for it.
-        ref<IWICBitmap> lazy, fast;
-        ASSERT_EQ(decode(factory.get(), jpeg, lazy), S_OK);
-        ASSERT_EQ(scale(factory.get(), lazy.get(), w, h, fast), S_OK);
+    const std::vector<std::pair<const char*, std::vector<BYTE>>> files = {
+        {"jpeg", encode_jpeg(waves, 90)},
+        {"png", encode_png(waves)},
+        {"png interlaced", encode_png(waves, 3, true)},
+    };
+    const std::pair<UINT, UINT> sizes[] = {{140, 105}, {300, 225}, {700, 525}};
+    for (const auto& [name, bytes] : files)
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(testing::Message() << name << " " << w);
+            // Thumbnail path: the bitmap is still compressed when the scaler asks for it.
+            ref<IWICBitmap> lazy, fast;
+            ASSERT_EQ(decode(factory.get(), bytes, lazy), S_OK);
+            ASSERT_EQ(scale(factory.get(), lazy.get(), w, h, fast), S_OK);
 
-        // Reference: force the full decode first by locking.
-        ref<IWICBitmap> full, slow;
-        ASSERT_EQ(decode(factory.get(), jpeg, full), S_OK);
-        {
-            ref<IWICBitmapLock> lock;
-            ASSERT_EQ(full->Lock(nullptr, WICBitmapLockRead, lock.put()), S_OK);
+            // Reference: force the full decode first by locking.
+            ref<IWICBitmap> full, slow;
+            ASSERT_EQ(decode(factory.get(), bytes, full), S_OK);
+            {
+                ref<IWICBitmapLock> lock;
+                ASSERT_EQ(full->Lock(nullptr, WICBitmapLockRead, lock.put()), S_OK);
+                UINT lw = 0, lh = 0;
+                ASSERT_EQ(lock->GetSize(&lw, &lh), S_OK);
+                EXPECT_EQ(lw, 1601u);
+                EXPECT_EQ(lh, 1203u);
+            }
+            ASSERT_EQ(scale(factory.get(), full.get(), w, h, slow), S_OK);
+
+            pixels a, b;
+            ASSERT_EQ(read_pixels(fast.get(), a), S_OK);
+            ASSERT_EQ(read_pixels(slow.get(), b), S_OK);
+            ASSERT_EQ(a.width, b.width);
+            ASSERT_EQ(a.height, b.height);
+            int worst = 0;
+            for (UINT y = 0; y < a.height; ++y)
+                for (UINT x = 0; x < a.width; ++x)
+                    worst = std::max(worst, max_difference(colour_at(a, x, y), colour_at(b, x, y)));
+            EXPECT_LE(worst, 4);
+
+            // The lazy bitmap still is the whole picture to its users.
             UINT lw = 0, lh = 0;
-            ASSERT_EQ(lock->GetSize(&lw, &lh), S_OK);
-            EXPECT_EQ(lw, 1600u);
-            EXPECT_EQ(lh, 1200u);
+            EXPECT_EQ(lazy->GetSize(&lw, &lh), S_OK);
+            EXPECT_EQ(lw, 1601u);
+            EXPECT_EQ(lh, 1203u);
         }
-        ASSERT_EQ(scale(factory.get(), full.get(), w, h, slow), S_OK);
-
-        pixels a, b;
-        ASSERT_EQ(read_pixels(fast.get(), a), S_OK);
-        ASSERT_EQ(read_pixels(slow.get(), b), S_OK);
-        ASSERT_EQ(a.width, b.width);
-        ASSERT_EQ(a.height, b.height);
-        int worst = 0;
-        for (UINT y = 0; y < a.height; ++y)
-            for (UINT x = 0; x < a.width; ++x)
-                worst = std::max(worst, max_difference(colour_at(a, x, y), colour_at(b, x, y)));
-        EXPECT_LE(worst, 4);
-
-        // The lazy bitmap still is the whole picture to its users.
-        UINT lw = 0, lh = 0;
-        EXPECT_EQ(lazy->GetSize(&lw, &lh), S_OK);
-        EXPECT_EQ(lw, 1600u);
-        EXPECT_EQ(lh, 1200u);
-    }
 }
 
 TEST(Scale, RefusesBadSizesAndMisuse)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -71,6 +74,42 @@ TEST_F(FindTest, DotsFirstThenNamesSortedWithAsciiCaseFolded)
         {u"b.png", file}, {u"C", file}, {u"m.dir", dir}, {u"Z.jpg", file}, {u"\u00E4.png", file},
     };
     EXPECT_EQ(list(folder / "*"), expected);
+}
+
+TEST_F(FindTest, OrderHoldsForLongSharedPrefixes)
+{
+    // Names that agree far beyond the sort's inline key, prefixes of each other, case ties.
+    const std::string stem = "IMG_2024_0101_holiday_";
+    std::vector<std::u16string> expected;
+    std::mt19937 random(7);
+    const std::string alphabet = "aAbB_.9z";
+    std::set<std::string> names;
+    while (names.size() < 300) {
+        std::string name = stem;
+        for (std::size_t n = random() % 20; n > 0; --n)
+            name += alphabet[random() % alphabet.size()];
+        names.insert(name);
+    }
+    for (const std::string& name : names) {
+        touch(folder.path() / name);
+        expected.emplace_back(name.begin(), name.end());
+    }
+    const auto folded = [](std::u16string text) {
+        for (char16_t& c : text)
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + 32);
+        return text;
+    };
+    std::sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+        const auto fa = folded(a);
+        const auto fb = folded(b);
+        return fa != fb ? fa < fb : a < b;
+    });
+    expected.insert(expected.begin(), {u".", u".."});
+    std::vector<std::u16string> listed;
+    for (const found& f : list(folder / "*"))
+        listed.push_back(f.name);
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(FindTest, LeavesOutWhatCannotBeListedOrOpened)

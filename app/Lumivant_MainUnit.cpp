@@ -1,0 +1,89 @@
+#include "app/Lumivant_MainUnit.h"
+
+#include <memory>
+
+#include "trovix/known_folders.h"
+
+TLumivant_MainForm* Lumivant_MainForm = nullptr;
+
+namespace {
+// Built on first use, released when the unit ends.
+std::unique_ptr<UnicodeString> save_question;
+} // namespace
+
+void InitMainUnitStatics()
+{
+    // The attribute tests are constants; the question text is built when first asked.
+}
+
+void ExitMainUnitStatics()
+{
+    save_question.reset();
+}
+
+const UnicodeString& SaveQuestionText()
+{
+    if (!save_question)
+        save_question = std::make_unique<UnicodeString>(
+            u"Ein oder mehrere Texte wurden geändert. Sollen diese Änderung übernommen werden?");
+    return *save_question;
+}
+
+TLumivant_MainForm::TLumivant_MainForm(TComponent* Owner) : TForm(Owner)
+{
+    // The session tree, the rows and the flags start empty (member initialisers).
+    CreateFromDescription();
+    FConfigFolder =
+        trovix::make_os_path(trovix::local_app_data, trovix::path_t(u"Lumivant\\config"), true);
+    // The rows for the list panel's height are laid out here once row views exist.
+    Caption = Format(u"Lumivant - %s", {LumivantVersion});
+    // A one-pixel frame around the insert memo.
+    shpMemo->SetBounds(mmoInsert->Left - 1, mmoInsert->Top - 1, mmoInsert->Width + 2,
+                       mmoInsert->Height + 2);
+    // The options file is applied here once it is read.
+}
+
+TLumivant_MainForm::~TLumivant_MainForm()
+{
+    // Saving the options and deleting the rows come first once they exist; the members
+    // and then the controls go afterwards.
+}
+
+void TLumivant_MainForm::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_TIMER:
+        WMTimer(Message);
+        break;
+    case WM_MOUSEWHEEL:
+        WMMouseWheel(Message);
+        break;
+    case WM_EXITSIZEMOVE:
+        WMExitSizeMove(Message);
+        break;
+    default:
+        TForm::Dispatch(Message);
+    }
+}
+
+// Until the autosave, the list's wheel scrolling and the rebuild of the rows exist, their
+// messages take the inherited way.
+void TLumivant_MainForm::WMTimer(TMessage& Message)
+{
+    TForm::Dispatch(Message);
+}
+
+void TLumivant_MainForm::WMMouseWheel(TMessage& Message)
+{
+    TForm::Dispatch(Message);
+}
+
+void TLumivant_MainForm::WMExitSizeMove(TMessage& Message)
+{
+    TForm::Dispatch(Message);
+}
+
+void TLumivant_MainForm::Beenden1Click(TObject* /*Sender*/)
+{
+    Close();
+}

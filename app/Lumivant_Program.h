@@ -1,0 +1,7 @@
+#pragma once
+// The guarded part of the program entry, kept apart from main() so tests can run it.
+
+// Initialises the application object, creates the main window and runs the message loop
+// until the main window closes. An exception out of the window's construction or out of
+// Run is shown in an error box (with its text) and the loop is skipped; nothing escapes.
+void RunLumivant();
