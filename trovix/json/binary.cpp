@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "trovix/atomic_file.h"
@@ -46,9 +47,9 @@ std::uint64_t swap(std::uint64_t v)
 // costs a copy rather than a stream call.
 class sink {
 public:
-    explicit sink(std::ostream& stream) : stream_(stream), ok_(stream.good())
+    explicit sink(std::ostream& stream)
+        : stream_(stream), buffer_(std::make_unique<char[]>(block)), ok_(stream.good())
     {
-        buffer_.reserve(block);
     }
     sink(const sink&) = delete;
     sink& operator=(const sink&) = delete;
@@ -57,12 +58,12 @@ public:
     {
         if (!ok_)
             return false;
-        if (buffer_.size() + count > block && !flush())
+        if (used_ + count > block && !flush())
             return false;
         if (count >= block)
             return ok_ = write_bytes(stream_, bytes, count) == count;
-        const auto* first = static_cast<const char*>(bytes);
-        buffer_.insert(buffer_.end(), first, first + count);
+        std::memcpy(buffer_.get() + used_, bytes, count);
+        used_ += count;
         return true;
     }
 
@@ -83,16 +84,17 @@ public:
 
     bool flush()
     {
-        if (ok_ && !buffer_.empty())
-            ok_ = write_bytes(stream_, buffer_.data(), buffer_.size()) == buffer_.size();
-        buffer_.clear();
+        if (ok_ && used_ != 0)
+            ok_ = write_bytes(stream_, buffer_.get(), used_) == used_;
+        used_ = 0;
         return ok_;
     }
 
 private:
     static constexpr std::size_t block = 64 * 1024;
     std::ostream& stream_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     bool ok_;
 };
 
