@@ -159,7 +159,7 @@ bool put_tree(sink& out, const node* item)
     return true;
 }
 
-// Reading state: the bytes the stream still holds (when it can tell) and the depth.
+// Reading state: the bytes the stream still holds, when it can tell.
 struct reader {
     std::istream& stream;
     std::uint64_t left;
@@ -167,6 +167,8 @@ struct reader {
 
     explicit reader(std::istream& in) : stream(in), left(0), size_known(false)
     {
+        if (!stream.good())
+            return;
         const auto here = stream.tellg();
         if (here != std::istream::pos_type(-1) && stream.seekg(0, std::ios_base::end)) {
             const auto end = stream.tellg();
