@@ -44,13 +44,16 @@ void bitmap::release()
     fac_ = nullptr;
 }
 
+template <typename Operation> bool bitmap::unless_locked(Operation operation)
+{
+    last_error_ = is_locked() ? E_ACCESSDENIED : operation(get_factory());
+    return last_error_ == S_OK;
+}
+
 bool bitmap::load(const path_t& path, std::uint32_t frame)
 {
-    if (is_locked())
-        last_error_ = E_ACCESSDENIED;
-    else
-        last_error_ = get_factory().load_bitmap(path, frame, picture_);
-    return last_error_ == S_OK;
+    return unless_locked(
+        [&](const factory& fac) { return fac.load_bitmap(path, frame, picture_); });
 }
 
 bool bitmap::scale(const rect_t& box, bool keep_aspect, bool centre)
@@ -106,20 +109,12 @@ rect_t bitmap::size()
 
 bool bitmap::write(byte_stream& stream)
 {
-    if (is_locked())
-        last_error_ = E_ACCESSDENIED;
-    else
-        last_error_ = get_factory().write_bitmap(picture_, stream);
-    return last_error_ == S_OK;
+    return unless_locked([&](const factory& fac) { return fac.write_bitmap(picture_, stream); });
 }
 
 bool bitmap::read(byte_stream& stream)
 {
-    if (is_locked())
-        last_error_ = E_ACCESSDENIED;
-    else
-        last_error_ = get_factory().read_bitmap(stream, picture_);
-    return last_error_ == S_OK;
+    return unless_locked([&](const factory& fac) { return fac.read_bitmap(stream, picture_); });
 }
 
 HRESULT bitmap::lock(lock_data_t& data)

@@ -52,6 +52,9 @@ public:
     HRESULT unlock();
 
 private:
+    // E_ACCESSDENIED while locked, else the operation's result; kept as the last error.
+    template <typename Operation> bool unless_locked(Operation operation);
+
     factory* fac_ = nullptr;
     bitmap_ptr picture_;
     lock_ptr lock_;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,19 @@ void fail_errno()
     SetLastError(win32::error_from_errno(errno));
 }
 
+// The OS form of a path; nullopt, with the last error set, for a refused or empty one.
+std::optional<std::string> native_path(LPCWSTR path)
+{
+    auto native = win32::to_native_path(path);
+    if (!native)
+        fail(ERROR_INVALID_NAME);
+    else if (native->empty())
+        fail(ERROR_PATH_NOT_FOUND);
+    else
+        return native;
+    return std::nullopt;
+}
+
 bool is_openable(const struct stat& st, DWORD flags)
 {
     return S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && (flags & FILE_FLAG_BACKUP_SEMANTICS));
@@ -55,15 +70,9 @@ HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD, SECURITY_ATTR
         fail(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const auto native = win32::to_native_path(file_name);
-    if (!native) {
-        fail(ERROR_INVALID_NAME);
+    const auto native = native_path(file_name);
+    if (!native)
         return INVALID_HANDLE_VALUE;
-    }
-    if (native->empty()) {
-        fail(ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
     // Look before opening, so that not even the open of a device or FIFO happens; the
     // check after the open catches a swap in between.
     struct stat st {};
@@ -129,15 +138,9 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
 
 BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*)
 {
-    const auto native = win32::to_native_path(path);
-    if (!native) {
-        fail(ERROR_INVALID_NAME);
+    const auto native = native_path(path);
+    if (!native)
         return FALSE;
-    }
-    if (native->empty()) {
-        fail(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
     if (::mkdir(native->c_str(), 0777) != 0) {
         fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : win32::error_from_errno(errno));
         return FALSE;
@@ -147,15 +150,9 @@ BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*)
 
 BOOL DeleteFileW(LPCWSTR path)
 {
-    const auto native = win32::to_native_path(path);
-    if (!native) {
-        fail(ERROR_INVALID_NAME);
+    const auto native = native_path(path);
+    if (!native)
         return FALSE;
-    }
-    if (native->empty()) {
-        fail(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
     struct stat st {};
     if (::lstat(native->c_str(), &st) != 0) {
         fail_errno();

@@ -86,7 +86,8 @@ TEST_F(ImageLoader, DeliversFittedThumbnailsIn565)
         int width, height;
         std::uint32_t thumb_width, thumb_height;
     };
-    const fit cases[] = {{400, 300, 140, 105}, {50, 40, 140, 112}, {300, 400, 105, 140}};
+    // Each record is shorter than the one before, so stale bytes stand behind it.
+    const fit cases[] = {{50, 40, 140, 112}, {300, 400, 105, 140}, {400, 300, 140, 105}};
     zelk::image_loader loader;
     for (const fit& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
@@ -98,6 +99,8 @@ TEST_F(ImageLoader, DeliversFittedThumbnailsIn565)
         EXPECT_EQ(result.size.width, c.thumb_width);
         EXPECT_EQ(result.size.height, c.thumb_height);
         EXPECT_EQ(result.format, GUID_WICPixelFormat16bppBGR565);
+        // A refill without reload finds no second record behind the first.
+        EXPECT_FALSE(join_and_read(loader, joined).read);
     }
 }
 

@@ -10,13 +10,10 @@
 namespace {
 
 namespace image = trovix::windows::image;
-using image_test::PictureTest;
+using image_test::FactoryTest;
 using picture_files::to_path;
 
-class Bitmap : public PictureTest {
-protected:
-    image::factory fac{COINIT_APARTMENTTHREADED};
-};
+using Bitmap = FactoryTest;
 
 TEST_F(Bitmap, FreshBitmapHasNothingToScaleOrConvert)
 {

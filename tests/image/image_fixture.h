@@ -65,4 +65,10 @@ protected:
     picture_files::temp_folder folder;
 };
 
+// The same with a factory of the test's own (the default one belongs to the library).
+class FactoryTest : public PictureTest {
+protected:
+    image::factory fac{COINIT_APARTMENTTHREADED};
+};
+
 } // namespace image_test

@@ -10,13 +10,10 @@
 namespace {
 
 namespace image = trovix::windows::image;
-using image_test::PictureTest;
+using image_test::FactoryTest;
 using picture_files::to_path;
 
-class Operations : public PictureTest {
-protected:
-    image::factory fac{COINIT_APARTMENTTHREADED};
-};
+using Operations = FactoryTest;
 
 TEST_F(Operations, LoadDecodesEachFormatByContent)
 {
