@@ -164,18 +164,21 @@ void raw_read(benchmark::State& state, int items, int memory)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.bytes));
 }
 
-// Keeps the mean real time of every run by name, for the ratios printed at the end.
+// Keeps the real time of every run by name (the median when repeated), for the ratios
+// printed at the end. All runs report in milliseconds, so the ratios need no conversion.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                milliseconds.emplace(run.run_name.str(), run.GetAdjustedRealTime());
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> milliseconds;
 };
 
 std::string label(const char* what, int items, int memory)
@@ -218,8 +221,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto time = [&](const char* what, int items, int memory) {
-        const auto found = reporter.seconds.find(name(what, items, memory));
-        return found == reporter.seconds.end() ? 0.0 : found->second;
+        const auto found = reporter.milliseconds.find(name(what, items, memory));
+        return found == reporter.milliseconds.end() ? 0.0 : found->second;
     };
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("\nfiles in %s\n", bench_folder().c_str());

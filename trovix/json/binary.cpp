@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "trovix/atomic_file.h"
@@ -46,9 +47,9 @@ std::uint64_t swap(std::uint64_t v)
 // costs a copy rather than a stream call.
 class sink {
 public:
-    explicit sink(std::ostream& stream) : stream_(stream), ok_(stream.good())
+    explicit sink(std::ostream& stream)
+        : stream_(stream), buffer_(std::make_unique<char[]>(block)), ok_(stream.good())
     {
-        buffer_.reserve(block);
     }
     sink(const sink&) = delete;
     sink& operator=(const sink&) = delete;
@@ -57,12 +58,12 @@ public:
     {
         if (!ok_)
             return false;
-        if (buffer_.size() + count > block && !flush())
+        if (used_ + count > block && !flush())
             return false;
         if (count >= block)
             return ok_ = write_bytes(stream_, bytes, count) == count;
-        const auto* first = static_cast<const char*>(bytes);
-        buffer_.insert(buffer_.end(), first, first + count);
+        std::memcpy(buffer_.get() + used_, bytes, count);
+        used_ += count;
         return true;
     }
 
@@ -83,16 +84,17 @@ public:
 
     bool flush()
     {
-        if (ok_ && !buffer_.empty())
-            ok_ = write_bytes(stream_, buffer_.data(), buffer_.size()) == buffer_.size();
-        buffer_.clear();
+        if (ok_ && used_ != 0)
+            ok_ = write_bytes(stream_, buffer_.get(), used_) == used_;
+        used_ = 0;
         return ok_;
     }
 
 private:
     static constexpr std::size_t block = 64 * 1024;
     std::ostream& stream_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     bool ok_;
 };
 
@@ -157,7 +159,7 @@ bool put_tree(sink& out, const node* item)
     return true;
 }
 
-// Reading state: the bytes the stream still holds (when it can tell) and the depth.
+// Reading state: the bytes the stream still holds, when it can tell.
 struct reader {
     std::istream& stream;
     std::uint64_t left;
@@ -165,6 +167,8 @@ struct reader {
 
     explicit reader(std::istream& in) : stream(in), left(0), size_known(false)
     {
+        if (!stream.good())
+            return;
         const auto here = stream.tellg();
         if (here != std::istream::pos_type(-1) && stream.seekg(0, std::ios_base::end)) {
             const auto end = stream.tellg();
