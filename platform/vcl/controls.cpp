@@ -165,11 +165,6 @@ QWidget* TControl::widget() const
     return impl_->widget.data();
 }
 
-QWidget* TControl::widget_ptr() const
-{
-    return impl_->widget.data();
-}
-
 int TControl::GetClientWidth() const
 {
     return width_;
@@ -221,7 +216,7 @@ void TControl::set_bounds_quiet(int left, int top, int width, int height)
 
 void TControl::apply_bounds()
 {
-    if (QWidget* const w = widget_ptr())
+    if (QWidget* const w = widget())
         w->setGeometry(left_, top_, width_, height_);
 }
 
@@ -255,7 +250,7 @@ void TControl::SetVisible(bool visible)
     if (visible == visible_)
         return;
     visible_ = visible;
-    if (QWidget* const w = widget_ptr(); w != nullptr && parent_ != nullptr)
+    if (QWidget* const w = widget(); w != nullptr && parent_ != nullptr)
         w->setVisible(visible);
     if (align_ != alNone)
         request_parent_realign();
@@ -266,7 +261,7 @@ void TControl::SetEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
-    if (QWidget* const w = widget_ptr())
+    if (QWidget* const w = widget())
         w->setEnabled(enabled);
 }
 
@@ -279,7 +274,7 @@ void TControl::SetParent(TWinControl* parent)
     if (parent_ != nullptr)
         parent_->remove_control(this);
     parent_ = parent;
-    if (QWidget* const w = widget_ptr()) {
+    if (QWidget* const w = widget()) {
         w->setParent(parent != nullptr ? parent->client_widget() : nullptr);
         apply_bounds();
         if (parent != nullptr)
@@ -310,7 +305,7 @@ void TControl::apply_color()
 
 void TControl::apply_font()
 {
-    QWidget* const w = widget_ptr();
+    QWidget* const w = widget();
     if (w == nullptr)
         return;
     if (parent_font_) {
@@ -328,19 +323,19 @@ void TControl::apply_font()
 
 void TControl::Invalidate()
 {
-    if (QWidget* const w = widget_ptr())
+    if (QWidget* const w = widget())
         w->update();
 }
 
 void TControl::Repaint()
 {
-    if (QWidget* const w = widget_ptr())
+    if (QWidget* const w = widget())
         w->repaint();
 }
 
 TPoint TControl::ClientToScreen(TPoint point) const
 {
-    const QWidget* const w = widget_ptr();
+    const QWidget* const w = widget();
     if (w == nullptr)
         return point;
     const QPoint at = w->mapToGlobal(QPoint(point.X, point.Y));
@@ -349,7 +344,7 @@ TPoint TControl::ClientToScreen(TPoint point) const
 
 TPoint TControl::ScreenToClient(TPoint point) const
 {
-    const QWidget* const w = widget_ptr();
+    const QWidget* const w = widget();
     if (w == nullptr)
         return point;
     const QPoint at = w->mapFromGlobal(QPoint(point.X, point.Y));

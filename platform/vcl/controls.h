@@ -198,14 +198,13 @@ protected:
     virtual void apply_font();
     // Moves and sizes without asking the parent to align again (alignment itself uses it).
     void set_bounds_quiet(int left, int top, int width, int height);
-    // The top-left of the client area inside the widget (forms: below the menu bar).
+    // Aligned controls ask their parent to place its aligned children again.
     void request_parent_realign();
 
     friend class TWinControl;
 
 private:
     struct Impl;
-    QWidget* widget_ptr() const;
 
     std::unique_ptr<Impl> impl_;
     TWinControl* parent_ = nullptr;

@@ -384,25 +384,22 @@ void TApplication::ShowException(Exception* e)
 
 void TApplication::HandleException(TObject* sender)
 {
-    try {
-        throw;
-    } catch (Exception& e) {
+    const auto handle = [&](Exception& e) {
         if (OnException)
             OnException(sender, &e);
         else
             ShowException(&e);
+    };
+    try {
+        throw;
+    } catch (Exception& e) {
+        handle(e);
     } catch (std::exception& e) {
         Exception wrapped{UnicodeString(e.what())};
-        if (OnException)
-            OnException(sender, &wrapped);
-        else
-            ShowException(&wrapped);
+        handle(wrapped);
     } catch (...) {
         Exception wrapped{UnicodeString(u"Unbekannte Ausnahme")};
-        if (OnException)
-            OnException(sender, &wrapped);
-        else
-            ShowException(&wrapped);
+        handle(wrapped);
     }
 }
 

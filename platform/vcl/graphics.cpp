@@ -32,18 +32,14 @@ QColor to_qcolor(TColor color)
 
 void TFont::SetName(UnicodeString name)
 {
-    if (name == name_)
-        return;
-    name_ = std::move(name);
-    Changed();
+    if (vcl::assign(name_, name))
+        Changed();
 }
 
 void TFont::SetHeight(int height)
 {
-    if (height == height_)
-        return;
-    height_ = height;
-    Changed();
+    if (vcl::assign(height_, height))
+        Changed();
 }
 
 int TFont::GetSize() const
@@ -59,18 +55,14 @@ void TFont::SetSize(int size)
 
 void TFont::SetColor(TColor color)
 {
-    if (color == color_)
-        return;
-    color_ = color;
-    Changed();
+    if (vcl::assign(color_, color))
+        Changed();
 }
 
 void TFont::SetStyle(TFontStyles style)
 {
-    if (style == style_)
-        return;
-    style_ = style;
-    Changed();
+    if (vcl::assign(style_, style))
+        Changed();
 }
 
 void TFont::Assign(const TFont& other)
@@ -100,34 +92,26 @@ QFont TFont::to_qfont() const
 
 void TBrush::SetColor(TColor color)
 {
-    if (color == color_)
-        return;
-    color_ = color;
-    Changed();
+    if (vcl::assign(color_, color))
+        Changed();
 }
 
 void TBrush::SetStyle(TBrushStyle style)
 {
-    if (style == style_)
-        return;
-    style_ = style;
-    Changed();
+    if (vcl::assign(style_, style))
+        Changed();
 }
 
 void TPen::SetColor(TColor color)
 {
-    if (color == color_)
-        return;
-    color_ = color;
-    Changed();
+    if (vcl::assign(color_, color))
+        Changed();
 }
 
 void TPen::SetWidth(int width)
 {
-    if (width == width_)
-        return;
-    width_ = width;
-    Changed();
+    if (vcl::assign(width_, width))
+        Changed();
 }
 
 namespace {

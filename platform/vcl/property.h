@@ -55,4 +55,13 @@ private:
     const Owner* owner_;
 };
 
+// Stores a new value; false when it equals the old one (setters then do nothing more).
+template <class T> bool assign(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 } // namespace vcl

@@ -94,34 +94,26 @@ TBevelledControl::TBevelledControl(TComponent* owner, QWidget* widget, TBevelCut
 
 void TBevelledControl::SetBevelInner(TBevelCut value)
 {
-    if (value == bevel_inner_)
-        return;
-    bevel_inner_ = value;
-    bevels_changed();
+    if (vcl::assign(bevel_inner_, value))
+        bevels_changed();
 }
 
 void TBevelledControl::SetBevelOuter(TBevelCut value)
 {
-    if (value == bevel_outer_)
-        return;
-    bevel_outer_ = value;
-    bevels_changed();
+    if (vcl::assign(bevel_outer_, value))
+        bevels_changed();
 }
 
 void TBevelledControl::SetBevelKind(TBevelKind value)
 {
-    if (value == bevel_kind_)
-        return;
-    bevel_kind_ = value;
-    bevels_changed();
+    if (vcl::assign(bevel_kind_, value))
+        bevels_changed();
 }
 
 void TBevelledControl::SetBevelEdges(TBevelEdges value)
 {
-    if (value == bevel_edges_)
-        return;
-    bevel_edges_ = value;
-    bevels_changed();
+    if (vcl::assign(bevel_edges_, value))
+        bevels_changed();
 }
 
 void TBevelledControl::bevels_changed()

@@ -16,6 +16,8 @@ if [[ "${SMOKE_INSIDE_XVFB:-}" != 1 ]]; then
 fi
 
 unset QT_QPA_PLATFORM
+# Under the sanitizers: the X11 platform's session-bus library keeps a buffer until exit.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 failures=0
 fail() {
   echo "smoke: FAILED: $*"
