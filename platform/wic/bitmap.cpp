@@ -113,23 +113,6 @@ HRESULT memory_bitmap::GetPixelFormat(WICPixelFormatGUID* format)
     return S_OK;
 }
 
-HRESULT memory_bitmap::GetResolution(double* dpi_x, double* dpi_y)
-{
-    if (!dpi_x || !dpi_y)
-        return E_INVALIDARG;
-    *dpi_x = *dpi_y = 96.0;
-    return S_OK;
-}
-
-HRESULT memory_bitmap::CopyPixels(const WICRect* rect, UINT stride, UINT buffer_size, BYTE* buffer)
-{
-    return guarded([&] {
-        const pixel_buffer* pixels = nullptr;
-        const HRESULT hr = whole_picture(pixels);
-        return FAILED(hr) ? hr : copy_area(*pixels, rect, stride, buffer_size, buffer);
-    });
-}
-
 HRESULT memory_bitmap::Lock(const WICRect* rect, DWORD flags, IWICBitmapLock** lock)
 {
     return guarded([&]() -> HRESULT {

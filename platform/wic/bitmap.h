@@ -3,14 +3,13 @@
 
 #include <mutex>
 
-#include "com/object.h"
 #include "wic/codec.h"
-#include "wic/pixel_provider.h"
+#include "wic/picture_source.h"
 #include "wic/wincodec.h"
 
 namespace wic {
 
-class memory_bitmap final : public com::object<IWICBitmap>, public pixel_provider {
+class memory_bitmap final : public picture_source<IWICBitmap> {
 public:
     // Both give the new object with its one reference.
     static memory_bitmap* create(pixel_buffer pixels);
@@ -19,8 +18,6 @@ public:
     HRESULT QueryInterface(REFIID iid, void** object) override;
     HRESULT GetSize(UINT* width, UINT* height) override;
     HRESULT GetPixelFormat(WICPixelFormatGUID* format) override;
-    HRESULT GetResolution(double* dpi_x, double* dpi_y) override;
-    HRESULT CopyPixels(const WICRect* rect, UINT stride, UINT buffer_size, BYTE* buffer) override;
     HRESULT Lock(const WICRect* rect, DWORD flags, IWICBitmapLock** lock) override;
 
     HRESULT whole_picture(const pixel_buffer*& out) override;

@@ -84,11 +84,7 @@ public:
                 std::memcpy(pixels.row(y), decoded.get() + y * row_bytes, row_bytes);
         }
         if (channels_ == 4)
-            for (UINT y = 0; y < height(); ++y) {
-                BYTE* p = pixels.row(y);
-                for (UINT x = 0; x < width(); ++x, p += 4)
-                    std::swap(p[0], p[2]);
-            }
+            swap_red_blue(pixels);
         out = std::move(pixels);
         return S_OK;
     }

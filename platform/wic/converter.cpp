@@ -5,7 +5,7 @@
 #include "com/object.h"
 #include "wic/com_support.h"
 #include "wic/convert_pixels.h"
-#include "wic/pixel_provider.h"
+#include "wic/picture_source.h"
 
 namespace wic {
 namespace {
@@ -75,10 +75,7 @@ public:
 
     HRESULT GetResolution(double* dpi_x, double* dpi_y) override
     {
-        if (!dpi_x || !dpi_y)
-            return E_INVALIDARG;
-        *dpi_x = *dpi_y = 96.0;
-        return S_OK;
+        return default_resolution(dpi_x, dpi_y);
     }
 
     HRESULT CopyPixels(const WICRect* rect, UINT stride, UINT buffer_size, BYTE* buffer) override

@@ -78,23 +78,6 @@ HRESULT frame_decode::GetPixelFormat(WICPixelFormatGUID* format)
     return S_OK;
 }
 
-HRESULT frame_decode::GetResolution(double* dpi_x, double* dpi_y)
-{
-    if (!dpi_x || !dpi_y)
-        return E_INVALIDARG;
-    *dpi_x = *dpi_y = 96.0;
-    return S_OK;
-}
-
-HRESULT frame_decode::CopyPixels(const WICRect* rect, UINT stride, UINT buffer_size, BYTE* buffer)
-{
-    return guarded([&] {
-        const pixel_buffer* pixels = nullptr;
-        const HRESULT hr = whole_picture(pixels);
-        return FAILED(hr) ? hr : copy_area(*pixels, rect, stride, buffer_size, buffer);
-    });
-}
-
 HRESULT frame_decode::whole_picture(const pixel_buffer*& out)
 {
     const std::lock_guard guard(mutex_);

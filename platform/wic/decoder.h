@@ -5,21 +5,19 @@
 
 #include "com/object.h"
 #include "wic/codec.h"
-#include "wic/pixel_provider.h"
+#include "wic/picture_source.h"
 #include "wic/wincodec.h"
 
 namespace wic {
 
 // Every supported format holds one frame.
-class frame_decode final : public com::object<IWICBitmapFrameDecode>, public pixel_provider {
+class frame_decode final : public picture_source<IWICBitmapFrameDecode> {
 public:
     explicit frame_decode(codec_ptr codec) : codec_(std::move(codec)) {}
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
     HRESULT GetSize(UINT* width, UINT* height) override;
     HRESULT GetPixelFormat(WICPixelFormatGUID* format) override;
-    HRESULT GetResolution(double* dpi_x, double* dpi_y) override;
-    HRESULT CopyPixels(const WICRect* rect, UINT stride, UINT buffer_size, BYTE* buffer) override;
 
     HRESULT whole_picture(const pixel_buffer*& out) override;
     HRESULT picture_for_fit(UINT fit_width, UINT fit_height, pixel_buffer& scratch,

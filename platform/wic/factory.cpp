@@ -8,6 +8,7 @@
 #include "wic/decoder.h"
 #include "wic/imaging.h"
 #include "wic/pixel_format.h"
+#include "wic/pixel_provider.h"
 #include "wic/scaler.h"
 
 // Defined here, beside the registration, so that naming the class id links it in.
@@ -99,8 +100,8 @@ private:
 
     static HRESULT bitmap_from_source(IWICBitmapSource* source, IWICBitmap** bitmap)
     {
-        // A JPEG stays compressed until its pixels are needed, so that a thumbnail can be
-        // decoded at a reduced scale.
+        // JPEG and PNG stay compressed until their pixels are needed, so that a thumbnail
+        // can be decoded at a reduced size.
         if (auto* frame = dynamic_cast<frame_decode*>(source)) {
             if (frame->codec()->decodes_lazily()) {
                 *bitmap = memory_bitmap::create_deferred(frame->codec());
@@ -118,22 +119,8 @@ private:
                 return S_OK;
             }
         }
-        UINT width = 0, height = 0;
-        GUID format{};
-        HRESULT hr = source->GetSize(&width, &height);
-        if (SUCCEEDED(hr))
-            hr = source->GetPixelFormat(&format);
-        if (FAILED(hr))
-            return hr;
-        if (!find_format(format))
-            return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-        if (width == 0 || height == 0)
-            return E_INVALIDARG;
-        hr = check_limits(width, height);
-        if (FAILED(hr))
-            return hr;
-        pixel_buffer pixels = allocate_pixels(width, height, format, false);
-        hr = source->CopyPixels(nullptr, pixels.stride, UINT(pixels.size()), pixels.data.get());
+        pixel_buffer pixels;
+        const HRESULT hr = copy_source(source, pixels);
         if (SUCCEEDED(hr))
             *bitmap = memory_bitmap::create(std::move(pixels));
         return hr;

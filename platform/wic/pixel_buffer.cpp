@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "wic/pixel_format.h"
 
@@ -23,6 +24,15 @@ pixel_buffer allocate_pixels(UINT width, UINT height, REFGUID format, bool zeroe
         throw std::bad_alloc();
     buffer.data.reset(static_cast<BYTE*>(memory));
     return buffer;
+}
+
+void swap_red_blue(pixel_buffer& pixels) noexcept
+{
+    for (UINT y = 0; y < pixels.height; ++y) {
+        BYTE* p = pixels.row(y);
+        for (UINT x = 0; x < pixels.width; ++x, p += 4)
+            std::swap(p[0], p[2]);
+    }
 }
 
 HRESULT resolve_area(UINT width, UINT height, const WICRect* rect, WICRect& area) noexcept

@@ -29,6 +29,9 @@ struct pixel_buffer {
     BYTE* row(UINT y) const noexcept { return data.get() + std::size_t(y) * stride; }
 };
 
+// Exchanges the first and third byte of every 4-byte pixel (RGBA and BGRA).
+void swap_red_blue(pixel_buffer& pixels) noexcept;
+
 // Memory for a picture of a known format within the limits; throws std::bad_alloc.
 pixel_buffer allocate_pixels(UINT width, UINT height, REFGUID format, bool zeroed);
 

@@ -4,10 +4,8 @@
 
 namespace wic {
 
-HRESULT source_pixels(IWICBitmapSource* source, pixel_buffer& scratch, const pixel_buffer*& out)
+HRESULT copy_source(IWICBitmapSource* source, pixel_buffer& out)
 {
-    if (auto* provider = dynamic_cast<pixel_provider*>(source))
-        return provider->whole_picture(out);
     UINT width = 0, height = 0;
     GUID format{};
     HRESULT hr = source->GetSize(&width, &height);
@@ -18,17 +16,25 @@ HRESULT source_pixels(IWICBitmapSource* source, pixel_buffer& scratch, const pix
     if (!find_format(format))
         return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     if (width == 0 || height == 0)
-        return WINCODEC_ERR_BADIMAGE;
+        return E_INVALIDARG;
     hr = check_limits(width, height);
     if (FAILED(hr))
         return hr;
     pixel_buffer copy = allocate_pixels(width, height, format, false);
     hr = source->CopyPixels(nullptr, copy.stride, UINT(copy.size()), copy.data.get());
-    if (FAILED(hr))
-        return hr;
-    scratch = std::move(copy);
-    out = &scratch;
-    return S_OK;
+    if (SUCCEEDED(hr))
+        out = std::move(copy);
+    return hr;
+}
+
+HRESULT source_pixels(IWICBitmapSource* source, pixel_buffer& scratch, const pixel_buffer*& out)
+{
+    if (auto* provider = dynamic_cast<pixel_provider*>(source))
+        return provider->whole_picture(out);
+    const HRESULT hr = copy_source(source, scratch);
+    if (SUCCEEDED(hr))
+        out = &scratch;
+    return hr;
 }
 
 } // namespace wic

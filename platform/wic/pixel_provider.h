@@ -26,6 +26,9 @@ protected:
     ~pixel_provider() = default;
 };
 
+// A copy of the whole picture of any source, in its own format.
+HRESULT copy_source(IWICBitmapSource* source, pixel_buffer& out);
+
 // The whole picture of any source: providers lend theirs, others are copied into `scratch`.
 HRESULT source_pixels(IWICBitmapSource* source, pixel_buffer& scratch, const pixel_buffer*& out);
 

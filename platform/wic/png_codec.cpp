@@ -106,11 +106,7 @@ public:
         if (FAILED(hr))
             return hr;
         if (target_.swap_red_blue)
-            for (UINT y = 0; y < height(); ++y) {
-                BYTE* p = pixels.row(y);
-                for (UINT x = 0; x < width(); ++x, p += 4)
-                    std::swap(p[0], p[2]);
-            }
+            swap_red_blue(pixels);
         out = std::move(pixels);
         return S_OK;
     }

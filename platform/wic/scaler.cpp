@@ -4,15 +4,15 @@
 
 #include "com/object.h"
 #include "wic/com_support.h"
+#include "wic/picture_source.h"
 #include "wic/pixel_format.h"
-#include "wic/pixel_provider.h"
 #include "wic/resample.h"
 
 namespace wic {
 namespace {
 
 // Computes the whole scaled picture on the first CopyPixels and keeps it.
-class bitmap_scaler final : public com::object<IWICBitmapScaler>, public pixel_provider {
+class bitmap_scaler final : public picture_source<IWICBitmapScaler> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -67,23 +67,6 @@ public:
             return WINCODEC_ERR_NOTINITIALIZED;
         *format = format_;
         return S_OK;
-    }
-
-    HRESULT GetResolution(double* dpi_x, double* dpi_y) override
-    {
-        if (!dpi_x || !dpi_y)
-            return E_INVALIDARG;
-        *dpi_x = *dpi_y = 96.0;
-        return S_OK;
-    }
-
-    HRESULT CopyPixels(const WICRect* rect, UINT stride, UINT buffer_size, BYTE* buffer) override
-    {
-        return guarded([&] {
-            const pixel_buffer* pixels = nullptr;
-            const HRESULT hr = whole_picture(pixels);
-            return FAILED(hr) ? hr : copy_area(*pixels, rect, stride, buffer_size, buffer);
-        });
     }
 
     HRESULT whole_picture(const pixel_buffer*& out) override
