@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -11,6 +12,7 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "trovix/file_search.h"
 #include "trovix/path.h"
@@ -96,20 +98,33 @@ void bare_readdir(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * file_count);
 }
 
-BENCHMARK(scan_filter)->Unit(benchmark::kMillisecond);
-BENCHMARK(bare_readdir)->Unit(benchmark::kMillisecond);
+// Other work on the machine only ever adds time: the fastest of several runs is compared.
+double fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
 
-// Keeps each benchmark's time per listing for the ratio.
+BENCHMARK(scan_filter)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(bare_readdir)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest);
+
+// Keeps each benchmark's fastest time per listing for the ratio.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" &&
+                !run.error_occurred)
+                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> milliseconds;
 };
 
 } // namespace
@@ -120,9 +135,10 @@ int main(int argc, char** argv)
     folder(); // generate before any timing
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto scan = reporter.seconds.find("scan_filter");
-    const auto bare = reporter.seconds.find("bare_readdir");
-    if (scan != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0) {
+    const auto scan = reporter.milliseconds.find("scan_filter");
+    const auto bare = reporter.milliseconds.find("bare_readdir");
+    if (scan != reporter.milliseconds.end() && bare != reporter.milliseconds.end() &&
+        bare->second > 0) {
         const double ms_scan = scan->second;
         const double ms_bare = bare->second;
         std::printf("scan filter: %.0f files/s, bare readdir: %.0f files/s, ratio %.2fx "

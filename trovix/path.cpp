@@ -26,16 +26,6 @@ size_type extension_start(const path_t& path)
 
 } // namespace
 
-bool is_separator(char16_t unit)
-{
-    return path_separators.find(unit) != std::u16string_view::npos;
-}
-
-bool is_extension_mark(char16_t unit)
-{
-    return unit == extension_mark;
-}
-
 path_t& add_trailing_separator(path_t& path)
 {
     if (!path.empty() && !is_separator(path.back()))

@@ -11,8 +11,14 @@ namespace trovix {
 inline constexpr std::u16string_view path_separators = u"\\/";
 inline constexpr char16_t extension_mark = u'.';
 
-bool is_separator(char16_t unit);
-bool is_extension_mark(char16_t unit);
+constexpr bool is_separator(char16_t unit)
+{
+    return unit == path_separators[0] || unit == path_separators[1];
+}
+constexpr bool is_extension_mark(char16_t unit)
+{
+    return unit == extension_mark;
+}
 
 // Appends a backslash unless the path is empty or already ends with a separator.
 path_t& add_trailing_separator(path_t& path);

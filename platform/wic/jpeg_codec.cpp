@@ -147,6 +147,10 @@ HRESULT open_jpeg(const file_bytes& bytes, codec_ptr& out)
         return hr;
     if (!has_end_marker(*bytes))
         return WINCODEC_ERR_BADIMAGE;
+    // Every 8 x 8 block costs at least a bit, so a short file claiming a huge picture is
+    // refused before the decoder sets up buffers for it.
+    if (bytes->size() < std::uint64_t(width) * std::uint64_t(height) / 1024)
+        return WINCODEC_ERR_BADIMAGE;
     out = std::make_shared<jpeg_codec>(bytes, UINT(width), UINT(height), colorspace);
     return S_OK;
 }

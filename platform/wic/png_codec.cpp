@@ -62,9 +62,12 @@ png_target choose_target(const spng_ihdr& ihdr, bool has_trns)
 }
 
 // The chunks must lie whole within the file up to IEND: a file cut short is refused when
-// it is opened, although its pixels are decoded later.
-bool chunks_complete(const std::vector<BYTE>& bytes)
+// it is opened, although its pixels are decoded later. Deflate packs at most 1032 bytes
+// into one, so image data too small for the picture it claims is refused before the
+// picture's memory is taken.
+bool chunks_complete(const std::vector<BYTE>& bytes, const spng_ihdr& ihdr)
 {
+    std::uint64_t image_data = 0;
     std::size_t pos = 8;
     while (pos + 12 <= bytes.size()) {
         const std::uint32_t length = (std::uint32_t(bytes[pos]) << 24) |
@@ -72,8 +75,17 @@ bool chunks_complete(const std::vector<BYTE>& bytes)
                                      (std::uint32_t(bytes[pos + 2]) << 8) | bytes[pos + 3];
         if (length > 0x7FFFFFFFu || bytes.size() - pos - 12 < length)
             return false;
-        if (std::memcmp(bytes.data() + pos + 4, "IEND", 4) == 0)
-            return true;
+        const char* type = reinterpret_cast<const char*>(bytes.data() + pos + 4);
+        if (std::memcmp(type, "IDAT", 4) == 0)
+            image_data += length;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            static constexpr unsigned channels[] = {1, 0, 3, 1, 2, 0, 4};
+            const unsigned bits =
+                (ihdr.color_type < 7 ? channels[ihdr.color_type] : 4) * ihdr.bit_depth;
+            const std::uint64_t raw =
+                std::uint64_t(ihdr.height) * (1 + (std::uint64_t(ihdr.width) * bits + 7) / 8);
+            return image_data * 1032 + 1024 >= raw;
+        }
         pos += 12 + std::size_t(length);
     }
     return false;
@@ -198,7 +210,7 @@ HRESULT open_png(const file_bytes& bytes, codec_ptr& out)
     error = spng_get_trns(ctx.get(), &trns);
     if (error != 0 && error != SPNG_ECHUNKAVAIL)
         return from_spng(error);
-    if (!chunks_complete(*bytes))
+    if (!chunks_complete(*bytes, ihdr))
         return WINCODEC_ERR_BADIMAGE;
     out =
         std::make_shared<png_codec>(bytes, ihdr.width, ihdr.height, choose_target(ihdr, error == 0),

@@ -34,11 +34,14 @@ HRESULT read_stream(IStream* stream, std::vector<BYTE>& out)
         return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
     std::vector<BYTE> bytes;
     bytes.reserve(std::size_t(expected));
-    std::vector<BYTE> spill; // reads past the expected size, so the buffer is not regrown
+    // Reads past the expected size go through a small buffer first, so that the usual
+    // stream, which simply ends there, costs no large allocation.
+    std::vector<BYTE> spill;
+    ULONG spill_size = 4096;
     for (;;) {
         const bool within = bytes.size() < expected;
         const ULONG want =
-            within ? ULONG(std::min<std::uint64_t>(expected - bytes.size(), chunk)) : chunk;
+            within ? ULONG(std::min<std::uint64_t>(expected - bytes.size(), chunk)) : spill_size;
         BYTE* target = nullptr;
         if (within) {
             bytes.resize(bytes.size() + want);
@@ -50,15 +53,17 @@ HRESULT read_stream(IStream* stream, std::vector<BYTE>& out)
         ULONG read = 0;
         const HRESULT hr = stream->Read(target, want, &read);
         read = std::min(read, want);
-        if (within)
+        if (within) {
             bytes.resize(bytes.size() - (want - read));
-        else
+        } else {
             bytes.insert(bytes.end(), spill.begin(), spill.begin() + read);
+            spill_size = std::min(spill_size * 2, chunk);
+        }
         if (FAILED(hr))
             return WINCODEC_ERR_STREAMREAD;
         if (bytes.size() > max_file_size)
             return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-        if (hr != S_OK || read == 0 || (within ? false : read < want))
+        if (hr != S_OK || read == 0 || (!within && read < want))
             break;
     }
     out = std::move(bytes);

@@ -131,46 +131,42 @@ char16_t fold(char16_t unit)
     return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
 }
 
-// Byte form of the folded names: two bytes a unit, big-endian, at twice the name's offset,
-// so that memcmp orders them as the folded units would.
-std::string folded_bytes(std::u16string_view names)
+// Order of the folded names: negative, zero or positive.
+int compare_folded(std::u16string_view a, std::u16string_view b)
 {
-    std::string bytes(names.size() * 2, '\0');
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const char16_t unit = fold(names[i]);
-        bytes[2 * i] = char(unit >> 8);
-        bytes[2 * i + 1] = char(unit & 0xFF);
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char16_t fa = fold(a[i]);
+        const char16_t fb = fold(b[i]);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
     }
-    return bytes;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // Large folders often share a long prefix ("IMG_2024..."). The eight folded units after the
-// prefix that all names share go into each entry, so most comparisons stay inside the
-// entries instead of reaching into the name buffer.
+// prefix that all names share go into each entry as its key, so most comparisons stay
+// inside the entries instead of reaching into the name buffer.
 void sort_entries(find_object& search)
 {
     auto& entries = search.entries;
     if (entries.size() < 2)
         return;
-    const std::string bytes = folded_bytes(search.names);
-    const auto folded = [&](const entry& e) {
-        return std::string_view(bytes).substr(2 * std::size_t(e.offset), 2 * std::size_t(e.length));
-    };
-    std::size_t shared = folded(entries[0]).size();
+    const std::u16string_view first = search.name(entries[0]);
+    std::size_t shared = first.size();
     for (const entry& e : entries) {
-        const std::string_view a = folded(entries[0]).substr(0, shared);
-        const std::string_view b = folded(e);
+        const std::u16string_view name = search.name(e);
         std::size_t same = 0;
-        while (same < a.size() && same < b.size() && a[same] == b[same])
+        while (same < shared && same < name.size() && fold(first[same]) == fold(name[same]))
             ++same;
-        shared = same & ~std::size_t(1);
+        shared = same;
     }
     for (entry& e : entries) {
-        const std::string_view tail = folded(e).substr(shared);
+        const std::u16string_view tail = search.name(e).substr(shared);
         for (std::size_t half = 0; half < 2; ++half) {
             std::uint64_t key = 0;
-            for (std::size_t i = 8 * half; i < 8 * half + 8; ++i)
-                key = (key << 8) | (i < tail.size() ? std::uint8_t(tail[i]) : 0u);
+            for (std::size_t i = 4 * half; i < 4 * half + 4; ++i)
+                key = (key << 16) | (i < tail.size() ? fold(tail[i]) : 0u);
             e.key[half] = key;
         }
     }
@@ -179,10 +175,12 @@ void sort_entries(find_object& search)
             return a.key[0] < b.key[0];
         if (a.key[1] != b.key[1])
             return a.key[1] < b.key[1];
-        const int order = folded(a).compare(folded(b));
+        const std::u16string_view name_a = search.name(a);
+        const std::u16string_view name_b = search.name(b);
+        const int order = compare_folded(name_a, name_b);
         if (order != 0)
             return order < 0;
-        return search.name(a) < search.name(b); // names differing only in case keep one order
+        return name_a < name_b; // names differing only in case keep one order
     });
 }
 

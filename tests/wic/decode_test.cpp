@@ -202,6 +202,28 @@ TEST(Decode, OversizedPicturesAreRefusedBeforeAllocating)
     EXPECT_EQ(load_and_touch(factory.get(), jpeg), WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
 }
 
+TEST(Decode, ShortDataClaimingAHugePictureIsRefused)
+{
+    // 16000 x 16000 is within the limits, but a few hundred bytes cannot hold it: loading
+    // must fail without taking the picture's memory first.
+    const auto factory = make_factory();
+    std::vector<BYTE> jpeg = encode_jpeg(gradient(8, 8));
+    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = jpeg[i + 7] = 0x3E;
+            jpeg[i + 6] = jpeg[i + 8] = 0x80;
+            break;
+        }
+    ref<IWICBitmap> bitmap;
+    EXPECT_EQ(decode(factory.get(), jpeg, bitmap), WINCODEC_ERR_BADIMAGE);
+
+    // A PNG of that size whose image data is one tiny chunk.
+    std::vector<BYTE> png = png_header_only(16000, 16000);
+    const std::vector<BYTE> tail = encode_png(gradient(1, 1));
+    png.insert(png.end(), tail.begin() + 33, tail.end()); // its IDAT and IEND
+    EXPECT_EQ(decode(factory.get(), png, bitmap), WINCODEC_ERR_BADIMAGE);
+}
+
 TEST(Decode, InjectedFailureStopsTheDecoder)
 {
     const auto factory = make_factory();
