@@ -11,15 +11,17 @@
 
 int main()
 {
-    // The units' start-up on this, the main thread: the library's lazily built state, the
-    // main unit's statics, then the library unit's own globals.
+    // The units' start-up on this, the main thread, in the order of the units: the preview
+    // unit (its statics once it exists), the library's lazily built state, the main unit's
+    // statics (the library's state is then found built), the library unit's own globals.
     try {
+        trovix::init_library_statics();
+        InitMainUnitStatics();
         trovix::init_library_statics();
     } catch (std::exception& e) {
         std::fprintf(stderr, "Lumivant: %s\n", e.what());
         return 1;
     }
-    InitMainUnitStatics();
     trovix::init_library_globals();
     {
         // The program takes no command line: Qt sees a fixed argument list.

@@ -87,8 +87,9 @@ bool find_first_file(const path_t& pattern, find_fileinfo_t<char16_t>& info)
 bool find_first(const path_t& pattern, find_fileinfo_t<char16_t>& info,
                 std::unique_ptr<basic_filter>& filter)
 {
-    _intern::find_file_deleter()(&info);
+    // Taken before the old search ends, so that the record's own filter may be passed.
     std::unique_ptr<basic_filter> owned = std::move(filter);
+    _intern::find_file_deleter()(&info);
     if (!find_first_file(pattern, info))
         return false;
     if (!owned)

@@ -133,6 +133,7 @@ int TSizeConstraints::clamp_height(int height) const
 
 struct TControl::Impl {
     QPointer<QWidget> widget;
+    QPointer<vcl::detail::EventBridge> bridge;
 };
 
 TControl::TControl(TComponent* owner, QWidget* widget)
@@ -144,7 +145,8 @@ TControl::TControl(TComponent* owner, QWidget* widget)
       impl_(std::make_unique<Impl>())
 {
     impl_->widget = widget;
-    new vcl::detail::EventBridge(this, widget); // a child of the widget, deleted with it
+    // A child of the widget; the control removes it before the widget goes.
+    impl_->bridge = new vcl::detail::EventBridge(this, widget);
     Font->OnChange = [this] {
         parent_font_ = false;
         apply_font();
@@ -157,7 +159,12 @@ TControl::~TControl()
     MarkDestroying();
     if (parent_ != nullptr)
         parent_->remove_control(this);
-    delete impl_->widget.data(); // the control owns its widget
+    // The derived parts are gone: nothing the widget does while it dies may reach them.
+    delete impl_->bridge.data();
+    if (QWidget* const w = impl_->widget.data()) {
+        w->disconnect();
+        delete w; // the control owns its widget
+    }
 }
 
 QWidget* TControl::widget() const

@@ -150,6 +150,9 @@ TEST_F(FileSearch, FindFirstEndsTheSearchTheRecordHolds)
     ASSERT_TRUE(trovix::find_first(pattern(), info, scan_filter()));
     EXPECT_TRUE(first_deleted);
     EXPECT_EQ(std::u16string(info.name), u"a.png");
+    // The record's own filter may start the next search.
+    ASSERT_TRUE(trovix::find_first(pattern(), info, info.filter));
+    EXPECT_NE(info.filter, nullptr);
     trovix::_intern::find_file_deleter()(&info);
     EXPECT_EQ(info.handle, nullptr);
     EXPECT_EQ(info.filter, nullptr);

@@ -54,6 +54,29 @@ TEST(Application, CreateFormSetsTheReferenceBeforeTheConstructor)
     EXPECT_EQ(Application->ComponentCount, before);
 }
 
+TEST(Application, RunEndsWhenTheMainFormCloses)
+{
+    TApplication* const shared = Application;
+    {
+        TApplication own; // a fresh application object: Terminate cannot be undone
+        TForm* form = nullptr;
+        own.CreateForm(form);
+        int asked = 0;
+        form->OnCloseQuery = [&](TObject*, bool& can_close) { can_close = ++asked > 1; };
+        // The first close box is refused, the second ends the loop.
+        for (const int delay : {50, 100})
+            QTimer::singleShot(delay, [form] {
+                QCloseEvent event;
+                QApplication::sendEvent(form->widget(), &event);
+            });
+        own.Run();
+        EXPECT_EQ(asked, 2);
+        EXPECT_TRUE(own.Terminated);
+        EXPECT_FALSE(form->Visible);
+    }
+    Application = shared;
+}
+
 TEST(Forms, TheCloseBoxAsksTheCloseQuery)
 {
     TForm form(nullptr);

@@ -5,10 +5,12 @@
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "vcl/gui_environment.h"
 #include "vcl/vcl.h"
@@ -194,6 +196,35 @@ TEST_F(MenuItems, RadioItemsOfOneGroupAreExclusive)
     EXPECT_TRUE(other_group->Checked);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(items[i]->qaction()->isChecked(), items[i]->Checked) << i;
+}
+
+TEST_F(MenuItems, SplitButtonDropsDownItsPopupMenu)
+{
+    auto* const popup = new TPopupMenu(form.get());
+    auto* const first = new TMenuItem(form.get());
+    first->Caption = u"am Anfang";
+    popup->Items->Add(first);
+    auto* const button = make<TButton>();
+    button->SetBounds(0, 0, 90, 25);
+    button->Caption = u"Einfügen";
+    button->DropDownMenu = popup;
+    button->Style = bsSplitButton;
+    form->Show();
+    int button_clicks = 0;
+    int item_clicks = 0;
+    button->OnClick = [&](TObject*) { ++button_clicks; };
+    first->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, first);
+        ++item_clicks;
+    };
+    auto* const widget = static_cast<QToolButton*>(button->widget());
+    EXPECT_EQ(widget->menu(), popup->qmenu());
+    EXPECT_EQ(widget->popupMode(), QToolButton::MenuButtonPopup);
+    ASSERT_EQ(popup->qmenu()->actions().size(), 1);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, 12));
+    popup->qmenu()->actions()[0]->trigger();
+    EXPECT_EQ(button_clicks, 1);
+    EXPECT_EQ(item_clicks, 1);
 }
 
 using ScrollBars = Fixture;
