@@ -32,6 +32,8 @@ const format_case format_cases[] = {
      GUID_WICPixelFormat8bppGray, 0},
     {"png rgba", [](const picture& p) { return encode_png(p, 4); }, GUID_ContainerFormatPng,
      GUID_WICPixelFormat32bppBGRA, 0},
+    {"png rgb 16 bit", [](const picture& p) { return encode_png(p, 3, false, 16); },
+     GUID_ContainerFormatPng, GUID_WICPixelFormat32bppBGR, 0},
     {"bmp 24", [](const picture& p) { return encode_bmp(p, 24); }, GUID_ContainerFormatBmp,
      GUID_WICPixelFormat24bppRGB, 0},
     {"bmp 24 top-down", [](const picture& p) { return encode_bmp(p, 24, true); },
