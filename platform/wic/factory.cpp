@@ -127,11 +127,6 @@ private:
     }
 };
 
-HRESULT create_registered(REFIID iid, void** object)
-{
-    return create_imaging_factory(iid, object);
-}
-
 // Registers the factory during static initialisation of this file.
 [[maybe_unused]] const bool registered = (register_imaging_factory(), true);
 
@@ -150,7 +145,7 @@ HRESULT create_imaging_factory(REFIID iid, void** object)
 
 void register_imaging_factory()
 {
-    com::register_class(CLSID_WICImagingFactory, create_registered);
+    com::register_class(CLSID_WICImagingFactory, create_imaging_factory);
 }
 
 } // namespace wic

@@ -53,10 +53,14 @@ png_target choose_target(const spng_ihdr& ihdr, bool has_trns)
                        ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     if (alpha)
         return {SPNG_FMT_RGBA8, GUID_WICPixelFormat32bppBGRA, 4, true};
-    if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth <= 8)
+    // 8-bit grey and RGB rows are taken as the file holds them, without a conversion pass.
+    if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth == 8)
+        return {SPNG_FMT_PNG, GUID_WICPixelFormat8bppGray, 1, false};
+    if (ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && ihdr.bit_depth == 8)
+        return {SPNG_FMT_PNG, GUID_WICPixelFormat24bppRGB, 3, false};
+    if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && ihdr.bit_depth < 8)
         return {SPNG_FMT_G8, GUID_WICPixelFormat8bppGray, 1, false};
-    if (ihdr.bit_depth == 8 && (ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ||
-                                ihdr.color_type == SPNG_COLOR_TYPE_INDEXED))
+    if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED)
         return {SPNG_FMT_RGB8, GUID_WICPixelFormat24bppRGB, 3, false};
     return {SPNG_FMT_RGBA8, GUID_WICPixelFormat32bppBGR, 4, true};
 }

@@ -223,3 +223,17 @@ TEST(Factory, DecodesAFileStream)
 
 } // namespace
 } // namespace wic_test
+
+namespace wic_test {
+namespace {
+
+TEST(ExceptionBarrier, TurnsExceptionsIntoResultCodes)
+{
+    EXPECT_EQ(wic::guarded([]() -> HRESULT { throw std::bad_alloc(); }), E_OUTOFMEMORY);
+    EXPECT_EQ(wic::guarded([]() -> HRESULT { throw std::runtime_error("x"); }), E_FAIL);
+    EXPECT_EQ(wic::guarded([]() -> HRESULT { throw 1; }), E_FAIL);
+    EXPECT_EQ(wic::guarded([]() -> HRESULT { return S_FALSE; }), S_FALSE);
+}
+
+} // namespace
+} // namespace wic_test

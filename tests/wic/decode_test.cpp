@@ -32,6 +32,8 @@ const format_case format_cases[] = {
      GUID_WICPixelFormat8bppGray, 0},
     {"png rgba", [](const picture& p) { return encode_png(p, 4); }, GUID_ContainerFormatPng,
      GUID_WICPixelFormat32bppBGRA, 0},
+    {"png rgb 16 bit", [](const picture& p) { return encode_png(p, 3, false, 16); },
+     GUID_ContainerFormatPng, GUID_WICPixelFormat32bppBGR, 0},
     {"bmp 24", [](const picture& p) { return encode_bmp(p, 24); }, GUID_ContainerFormatBmp,
      GUID_WICPixelFormat24bppRGB, 0},
     {"bmp 24 top-down", [](const picture& p) { return encode_bmp(p, 24, true); },
@@ -90,6 +92,33 @@ TEST(Decode, EachFormatGivesItsSizeFormatAndPixels)
             EXPECT_LE(worst, c.tolerance);
         }
     }
+}
+
+TEST(Decode, CmykJpegBecomesBgr)
+{
+    // Inks as the usual tools store them (inverted): 255 means none.
+    const auto factory = make_factory();
+    const std::vector<BYTE> ink = {255, 0, 255, 255, 255, 255, 255, 128};
+    std::vector<BYTE> cmyk;
+    for (int i = 0; i < 16 * 8; ++i)
+        cmyk.insert(cmyk.end(), ink.begin() + (i % 16 < 8 ? 0 : 4),
+                    ink.begin() + (i % 16 < 8 ? 4 : 8));
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(
+        tjCompress2(handle, cmyk.data(), 16, 0, 8, TJPF_CMYK, &jpeg, &size, TJSAMP_444, 100, 0), 0);
+    const std::vector<BYTE> bytes(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+
+    ref<IWICBitmap> bitmap;
+    ASSERT_EQ(decode(factory.get(), bytes, bitmap), S_OK);
+    pixels p;
+    ASSERT_EQ(read_pixels(bitmap.get(), p), S_OK);
+    EXPECT_EQ(p.format, GUID_WICPixelFormat24bppBGR);
+    EXPECT_LE(max_difference(colour_at(p, 2, 4), rgba{255, 0, 255, 255}), 8);
+    EXPECT_LE(max_difference(colour_at(p, 13, 4), rgba{128, 128, 128, 255}), 8);
 }
 
 TEST(Decode, FormatIsTakenFromTheContent)

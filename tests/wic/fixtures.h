@@ -94,17 +94,27 @@ inline std::vector<BYTE> encode_jpeg(const picture& p, int quality = 90, bool gr
     return out;
 }
 
-// PNG with 1 (grey), 3 (RGB) or 4 (RGBA) channels of 8 bits.
-inline std::vector<BYTE> encode_png(const picture& p, int channels = 3, bool interlaced = false)
+// PNG with 1 (grey), 3 (RGB) or 4 (RGBA) channels of 8 or 16 bits.
+inline std::vector<BYTE> encode_png(const picture& p, int channels = 3, bool interlaced = false,
+                                    int bit_depth = 8)
 {
-    const std::vector<BYTE> src = channels_of(p, channels);
+    std::vector<BYTE> src = channels_of(p, channels);
+    if (bit_depth == 16) {
+        std::vector<BYTE> wide; // big-endian, v * 257
+        wide.reserve(src.size() * 2);
+        for (const BYTE v : src) {
+            wide.push_back(v);
+            wide.push_back(v);
+        }
+        src = std::move(wide);
+    }
     std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
                                                        spng_ctx_free);
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
     spng_ihdr ihdr{};
     ihdr.width = p.width;
     ihdr.height = p.height;
-    ihdr.bit_depth = 8;
+    ihdr.bit_depth = BYTE(bit_depth);
     ihdr.color_type = BYTE(channels == 1   ? SPNG_COLOR_TYPE_GRAYSCALE
                            : channels == 3 ? SPNG_COLOR_TYPE_TRUECOLOR
                                            : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
