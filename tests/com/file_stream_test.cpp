@@ -8,7 +8,7 @@
 #include <string>
 
 #include "com/objbase.h"
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "com/shlwapi.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <optional>
 
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "win32/shell.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "com/probe_class.h"
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "trovix/com.h"
 #include "trovix/error.h"
 

@@ -10,34 +10,14 @@
 #include <system_error>
 #include <vector>
 
+#include "common/scratch_folder.h"
 #include "trovix/path_t.h"
 #include "wic/fixtures.h"
 
 namespace picture_files {
 
 // A temporary folder, removed with everything in it.
-class temp_folder {
-public:
-    temp_folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumivant-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            root_ = pattern;
-    }
-    ~temp_folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    temp_folder(const temp_folder&) = delete;
-    temp_folder& operator=(const temp_folder&) = delete;
-
-    std::string file(const std::string& name) const { return (root_ / name).string(); }
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
+using temp_folder = lumivant_test::scratch_folder;
 
 // The tests use ASCII names, so widening each byte gives the library's path.
 inline trovix::path_t to_path(const std::string& name)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "trovix/atomic_file.h"
 #include "trovix/error.h"
 #include "trovix/json/binary.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "trovix/atomic_file.h"
 #include "trovix/json/text_reader.h"
 #include "trovix/json/text_writer.h"

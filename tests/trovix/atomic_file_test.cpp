@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "common/file_content.h"
 #include "trovix/atomic_file.h"
 #include "trovix/text_file.h"

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "trovix/file_search.h"
 #include "trovix/path.h"
 #include "win32/handle.h"

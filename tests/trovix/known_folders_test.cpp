@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "trovix/com.h"
 #include "trovix/error.h"
 #include "trovix/known_folders.h"

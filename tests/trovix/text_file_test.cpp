@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "common/file_content.h"
 #include "trovix/file_stream.h"
 #include "trovix/text_file.h"

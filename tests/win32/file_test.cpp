@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "win32/file.h"
 #include "win32/find.h"
 #include "win32/handle.h"

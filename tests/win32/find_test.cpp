@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "com/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "win32/find.h"
 #include "win32/handle.h"
 

@@ -26,6 +26,9 @@ public:
     }
 
     const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& root() const { return path_; }
+    // The OS path of an entry in the folder.
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
     // The path of an entry in the folder, in the library's UTF-16 form.
     std::u16string operator/(const std::string& name) const { return (path_ / name).u16string(); }
 
