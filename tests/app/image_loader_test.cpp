@@ -181,6 +181,9 @@ TEST_F(ImageLoader, RestartJoinsTheRunningWorkerFirst)
 TEST_F(ImageLoader, DestructionWaitsForTheWorker)
 {
     const std::string slow = png("slow.png", 3000, 2000);
+    // Helper threads that a runtime starts with the first thread of the process (the
+    // thread sanitizer's) must already run when the threads are counted.
+    EXPECT_EQ(trovix::thread([] { return true; }).get_result(), 1);
     const std::size_t before = threads_of_this_process();
     {
         auto loader = std::make_unique<zelk::image_loader>();
