@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -62,16 +63,33 @@ std::optional<std::string> resolve_target(std::string path, struct stat& info, b
     return std::nullopt;
 }
 
+// The target's name as far as it fits into a temporary's name of at most NAME_MAX bytes
+// beside the `extra` bytes; cut between characters, not inside one.
+std::string name_part(const std::string& target, std::size_t extra)
+{
+    std::string name = name_of(target);
+    if (name.size() + extra <= NAME_MAX)
+        return name;
+    std::size_t length = NAME_MAX - extra;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    name.resize(length);
+    return name;
+}
+
 // Creates a new file beside the target with a random name; the mode is subject to umask.
 int create_temporary(const std::string& target, std::string& name)
 {
     std::random_device random;
     static constexpr char digits[] = "0123456789abcdef";
+    constexpr std::size_t suffix_length = 12;
+    // "." name "." suffix ".tmp"
+    const std::string base = name_part(target, suffix_length + 6);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string suffix;
-        for (int i = 0; i < 12; ++i)
+        for (std::size_t i = 0; i < suffix_length; ++i)
             suffix += digits[random() % 16];
-        name = folder_of(target) + "/." + name_of(target) + "." + suffix + ".tmp";
+        name = folder_of(target) + "/." + base + "." + suffix + ".tmp";
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;

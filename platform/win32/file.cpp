@@ -84,7 +84,11 @@ HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD, SECURITY_ATTR
         fail(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    const int descriptor = ::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A directory is only described, never read: opened as a path, it needs no read
+    // permission, so a folder that may be passed but not listed still counts as one.
+    const int descriptor =
+        ::open(native->c_str(), S_ISDIR(st.st_mode) ? O_PATH | O_DIRECTORY | O_CLOEXEC
+                                                    : O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         fail_errno();
         return INVALID_HANDLE_VALUE;

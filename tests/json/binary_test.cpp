@@ -258,7 +258,8 @@ TEST_F(JsonBinary, ReaderCases)
         std::size_t children;
     };
     const read_case cases[] = {
-        {"ends after the top record", header() + root_record, true, 0},
+        // The writer always puts the count there: without it, the file was cut short.
+        {"ends after the top record", header() + root_record, false, 0},
         {"trailing bytes", header() + root_record + bytes_t{0, 0, 0, 0, 1, 2, 3}, true, 0},
         {"count 3, two children",
          header() + root_record + bytes_t{0, 0, 0, 3} + null_member + null_member, false, 3},
@@ -351,14 +352,42 @@ TEST_F(JsonBinary, TruncatedAtEveryByteFailsCleanly)
     add(&root, "r", jt_real)->data.value.real = 1.5;
     ASSERT_TRUE(save_json_binary(path(), &root));
     const bytes_t whole = read_file(folder.path() / "session.json.bin");
-    // Cut right after the top record the file is a valid empty root; every other cut fails.
-    const std::size_t after_top_record = header().size() + root_record.size();
+    // Every cut fails, also the one right after the top record (see below).
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         SCOPED_TRACE(cut);
         node target;
-        EXPECT_EQ(load_bytes(bytes_t(whole.begin(), whole.begin() + cut), &target),
-                  cut == after_top_record);
+        EXPECT_FALSE(load_bytes(bytes_t(whole.begin(), whole.begin() + cut), &target));
     }
+}
+
+TEST_F(JsonBinary, FileCutBeforeAChildCountFails)
+{
+    // The writer puts a count after every object and array. A file that ends where one is
+    // due lost what followed; taken as "no children", the session's last item (or all of
+    // "items") would vanish and the next save would make that final.
+    node root;
+    node* items = json_test::add_array(&root, "items");
+    node* item = json_test::add_object(items);
+    node* text = json_test::add_string(item, "info_text", "unsaved caption");
+    node* memory = json_test::add_array(item, "memory");
+    ASSERT_TRUE(save_json_binary(path(), &root));
+    const bytes_t whole = read_file(folder.path() / "session.json.bin");
+
+    // header, root, count, items, count, item, count, info_text, memory, count
+    const std::size_t root_count = header().size() + record_of(root).size();
+    const std::size_t items_count = root_count + 4 + record_of(*items).size();
+    const std::size_t item_count = items_count + 4 + record_of(*item).size();
+    const std::size_t memory_count =
+        item_count + 4 + record_of(*text).size() + record_of(*memory).size();
+    ASSERT_EQ(memory_count + 4, whole.size());
+    for (const std::size_t cut : {root_count, items_count, item_count, memory_count}) {
+        SCOPED_TRACE(cut);
+        node target;
+        EXPECT_FALSE(load_bytes(bytes_t(whole.begin(), whole.begin() + cut), &target));
+    }
+    node target;
+    EXPECT_TRUE(load_bytes(whole, &target));
+    expect_same(&root, &target);
 }
 
 TEST_F(JsonBinary, DeepNestingIsRefused)

@@ -4,8 +4,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "common/scratch_folder.h"
 #include "common/file_content.h"
+#include "common/scratch_folder.h"
 #include "trovix/atomic_file.h"
 #include "trovix/text_file.h"
 
@@ -111,4 +111,25 @@ TEST(AtomicFile, RefusesTargetsThatAreNoRegularFiles)
         EXPECT_FALSE(file.commit());
     }
     EXPECT_EQ(entries(folder.path()), 3u);
+}
+
+TEST(AtomicFile, TargetsWithTheLongestNamesAreWritten)
+{
+    // The temporary's name must fit the file system's limit of 255 bytes even when the
+    // target's name uses all of it, existing or new.
+    lumivant_test::scratch_folder folder;
+    std::string umlauts;
+    for (int i = 0; i < 125; ++i)
+        umlauts += "\xC3\xA4";
+    const std::string names[] = {std::string(251, 'a') + ".txt", "x" + umlauts + ".txt"};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(name.size(), 255u);
+        const std::filesystem::path target = folder.path() / name;
+        EXPECT_TRUE(trovix::write_text_file("new", target.u16string(), 0, false));
+        EXPECT_EQ(lumivant_test::file_content(target), "new");
+        EXPECT_TRUE(trovix::write_text_file("again", target.u16string(), 0, false));
+        EXPECT_EQ(lumivant_test::file_content(target), "again");
+    }
+    EXPECT_EQ(entries(folder.path()), std::size(names));
 }

@@ -2,8 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/scratch_folder.h"
 #include "trovix/filesystem.h"
@@ -172,6 +176,54 @@ TEST_F(FilesystemOnDisk, CreateDirectoriesRefusesUPlus0000)
     with_nul += path_t(std::u16string(1, u'\0') + u"x");
     EXPECT_FALSE(trovix::create_directories(with_nul));
     EXPECT_FALSE(fs::exists(folder.path() / "made"));
+}
+
+// Runs `check` as a user without privileges: in a child process when we are root (root may
+// read every folder), else here. Its result, or nullopt when the folder cannot be reached
+// at all (a private temporary folder above it).
+template <typename Check> std::optional<bool> unprivileged(const fs::path& reachable, Check check)
+{
+    if (::geteuid() != 0) {
+        struct stat info {};
+        if (::stat(reachable.c_str(), &info) != 0)
+            return std::nullopt;
+        return check();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr id_t nobody = 65534;
+        struct stat info {};
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0 ||
+            ::stat(reachable.c_str(), &info) != 0)
+            ::_exit(2);
+        ::_exit(check() ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 2)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 1;
+}
+
+TEST_F(FilesystemOnDisk, FoldersThatCanBePassedButNotListed)
+{
+    // Home and data folders are often searchable but not readable by others (mode 0711):
+    // they are directories all the same, and directories below them can be made.
+    fs::create_directory(folder.path() / "open");
+    fs::permissions(folder.path() / "open", fs::perms::all);
+    fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::owner_exec |
+                                       fs::perms::group_exec | fs::perms::others_exec);
+    const path_t locked(folder.path().u16string());
+    const path_t deep = at("open/a/b");
+    const auto result = unprivileged(folder.path() / "open", [&] {
+        return trovix::is_directory(locked) && !trovix::is_file(locked) &&
+               trovix::create_directories(deep) && trovix::is_directory(deep);
+    });
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    if (!result)
+        GTEST_SKIP() << "the temporary folder cannot be reached without privileges";
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(fs::is_directory(folder.path() / "open/a/b"));
 }
 
 } // namespace

@@ -197,12 +197,6 @@ struct reader {
         return true;
     }
 
-    bool at_end()
-    {
-        return !stream.good() || std::istream::traits_type::eq_int_type(
-                                     stream.rdbuf()->sgetc(), std::istream::traits_type::eof());
-    }
-
     template <typename T> bool read_number(T& value)
     {
         using unsigned_type = std::make_unsigned_t<T>;
@@ -308,10 +302,8 @@ bool read_tree(reader& in, node* item, unsigned depth)
         return false;
     if (!item->data.is_type(jt_nodes) || !item->data.check_state_flags(sf_initialized))
         return true;
-    // A file may end right before a child count: no children. A count cut short is a
-    // truncated file, though.
-    if (in.at_end())
-        return in.stream.good();
+    // Every object and array is followed by its count: a file that ends before it was cut
+    // short and has lost what followed.
     std::int32_t count = 0;
     if (!in.read_number(count) || count < 0)
         return false;
