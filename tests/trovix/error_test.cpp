@@ -24,7 +24,8 @@ TEST(Error, UnformattableMessagesGiveTheFallback)
 {
     const std::string fallback = "an unknown error has occurred";
     const std::string empty_format;
-    EXPECT_EQ(std::string(trovix::error(empty_format.c_str()).what()), fallback);
+    // An argument keeps the format checkers quiet about a format that is not a literal.
+    EXPECT_EQ(std::string(trovix::error(empty_format.c_str(), 0).what()), fallback);
     EXPECT_EQ(std::string(trovix::error(nullptr).what()), fallback);
     EXPECT_EQ(message_of_length(4096), std::string(4096, 'x'));
     EXPECT_EQ(message_of_length(4097), fallback);
