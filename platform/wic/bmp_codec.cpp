@@ -1,11 +1,19 @@
-// BMP through stb_image (only its BMP reader is compiled in).
+// BMP through stb_image (only its BMP reader is compiled in). Plain uncompressed files are
+// also read row by row from their stream, so that a thumbnail of one never holds the whole
+// file or the whole picture.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <utility>
 
+#include "wic/box_reduce.h"
 #include "wic/codec.h"
+#include "wic/com_support.h"
 #include "wic/pixel_format.h"
+#include "wic/stream_bytes.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -28,34 +36,77 @@ std::uint32_t read_le(const std::vector<BYTE>& bytes, std::size_t at, int size)
 }
 
 // stb_image reads a file cut short as zeros; an uncompressed file must hold all its rows.
-bool holds_all_rows(const std::vector<BYTE>& bytes, UINT width, UINT height)
+// `head` starts the file of `file_size` bytes and holds at least its first 34 bytes.
+bool holds_all_rows(const std::vector<BYTE>& head, std::uint64_t file_size, UINT width,
+                    UINT height)
 {
-    if (bytes.size() < 30)
+    if (file_size < 30)
         return false;
-    const std::uint32_t offset = read_le(bytes, 10, 4);
-    const std::uint32_t header = read_le(bytes, 14, 4);
+    const std::uint32_t offset = read_le(head, 10, 4);
+    const std::uint32_t header = read_le(head, 14, 4);
     std::uint32_t bits = 0;
     std::uint32_t compression = 0;
     if (header == 12) {
-        bits = read_le(bytes, 24, 2);
+        bits = read_le(head, 24, 2);
     } else {
-        if (bytes.size() < 34)
+        if (file_size < 34)
             return false;
-        bits = read_le(bytes, 28, 2);
-        compression = read_le(bytes, 30, 4);
+        bits = read_le(head, 28, 2);
+        compression = read_le(head, 30, 4);
     }
     if (compression != 0 && compression != 3 && compression != 6)
         return true; // run-length data has no fixed size; the reader checks it
     const std::uint64_t needed = std::uint64_t(offset) + stride_for(width, bits) * height;
-    return needed <= bytes.size();
+    return needed <= file_size;
+}
+
+// The checks made when a BMP is opened, on the first bytes of a file of `file_size` bytes
+// (all of them, or enough for the header: stb_image reads it from `head` alone).
+HRESULT check_header(const std::vector<BYTE>& head, std::uint64_t file_size, UINT& width_out,
+                     UINT& height_out, int& channels_out)
+{
+    if (file_size < 26 || file_size > std::uint64_t(INT32_MAX) || head.size() < 26)
+        return WINCODEC_ERR_BADHEADER;
+    // Check the limits on the header's own numbers before stb_image sees them.
+    const std::uint32_t header = read_le(head, 14, 4);
+    std::int64_t width = 0, height = 0;
+    if (header == 12) {
+        width = read_le(head, 18, 2);
+        height = read_le(head, 20, 2);
+    } else {
+        width = std::int32_t(read_le(head, 18, 4));
+        height = std::int32_t(read_le(head, 22, 4));
+    }
+    height = height < 0 ? -height : height;
+    if (width <= 0 || height <= 0)
+        return WINCODEC_ERR_BADHEADER;
+    if (width > max_side || height > max_side)
+        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    HRESULT hr = check_limits(UINT(width), UINT(height));
+    if (FAILED(hr))
+        return hr;
+    int w = 0, h = 0, channels = 0;
+    // stb_image reports a top-down picture's height as negative here.
+    if (!stbi_info_from_memory(head.data(), int(head.size()), &w, &h, &channels) ||
+        w != width || std::abs(h) != height)
+        return WINCODEC_ERR_BADHEADER;
+    if (!holds_all_rows(head, file_size, UINT(width), UINT(height)))
+        return WINCODEC_ERR_BADIMAGE;
+    width_out = UINT(width);
+    height_out = UINT(height);
+    channels_out = channels == 4 ? 4 : 3;
+    return S_OK;
+}
+
+GUID format_for(int channels)
+{
+    return channels == 4 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppRGB;
 }
 
 class bmp_codec final : public image_codec {
 public:
     bmp_codec(file_bytes bytes, UINT width, UINT height, int channels)
-        : image_codec(width, height,
-                      channels == 4 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppRGB,
-                      GUID_ContainerFormatBmp),
+        : image_codec(width, height, format_for(channels), GUID_ContainerFormatBmp),
           bytes_(std::move(bytes)), channels_(channels)
     {
     }
@@ -94,38 +145,249 @@ private:
     int channels_;
 };
 
+// The rows that are read straight from the stream, as they lie in the file.
+enum class row_kind {
+    bgr24,  // 24 bits
+    bgra32, // 32 bits with alpha
+    bgrx32, // 32 bits, the fourth byte unused
+};
+
+struct plain_layout {
+    row_kind kind = row_kind::bgr24;
+    bool top_down = false;
+    // stb_image reads a plain 32-bit file whose alpha is 0 everywhere as opaque.
+    bool clear_means_opaque = false;
+    std::uint32_t offset = 0; // of the first row in the file
+};
+
+constexpr std::size_t head_size = 256; // the largest header with its masks, and some
+constexpr std::uint32_t red_mask = 0x00FF0000, green_mask = 0x0000FF00, blue_mask = 0x000000FF;
+
+// Uncompressed 24 and 32-bit files, and 32-bit bit fields with the usual 8-bit masks, with
+// one of the three common headers and their rows right after it; nothing else is read row
+// by row. Together with check_header this leaves exactly the files that stb_image decodes
+// to the same pixels.
+std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
+{
+    if (head.size() < 54 || head[0] != 'B' || head[1] != 'M')
+        return std::nullopt;
+    const std::uint32_t header = read_le(head, 14, 4);
+    if (header != 40 && header != 108 && header != 124)
+        return std::nullopt;
+    const std::uint32_t bits = read_le(head, 28, 2);
+    const std::uint32_t compression = read_le(head, 30, 4);
+    plain_layout layout;
+    layout.top_down = std::int32_t(read_le(head, 22, 4)) < 0;
+    std::uint32_t rows_at = 14 + header;
+    if (compression == 0 && bits == 24) {
+        layout.kind = row_kind::bgr24;
+    } else if (compression == 0 && bits == 32) {
+        layout.kind = row_kind::bgra32;
+        layout.clear_means_opaque = true;
+    } else if (compression == 3 && bits == 32) {
+        // The masks follow a 40-byte header and are part of the larger ones.
+        constexpr std::size_t masks = 54;
+        if (header == 40)
+            rows_at += 12;
+        if (read_le(head, masks, 4) != red_mask || read_le(head, masks + 4, 4) != green_mask ||
+            read_le(head, masks + 8, 4) != blue_mask)
+            return std::nullopt;
+        const std::uint32_t alpha = header == 40 ? 0 : read_le(head, masks + 12, 4);
+        if (alpha == 0xFF000000u)
+            layout.kind = row_kind::bgra32;
+        else if (alpha == 0)
+            layout.kind = row_kind::bgrx32;
+        else
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    // stb_image takes the rows only from right after the header.
+    if (read_le(head, 10, 4) != rows_at)
+        return std::nullopt;
+    layout.offset = rows_at;
+    return layout;
+}
+
+// Exchanges the first and third byte of every 3-byte pixel (BGR and RGB).
+void swap_red_blue_24(pixel_buffer& pixels) noexcept
+{
+    for (UINT y = 0; y < pixels.height; ++y) {
+        BYTE* p = pixels.row(y);
+        for (UINT x = 0; x < pixels.width; ++x, p += 3)
+            std::swap(p[0], p[2]);
+    }
+}
+
+class streamed_bmp_codec final : public image_codec {
+public:
+    streamed_bmp_codec(IStream* stream, std::uint64_t start, UINT width, UINT height,
+                       const plain_layout& layout)
+        : image_codec(width, height, format_for(layout.kind == row_kind::bgra32 ? 4 : 3),
+                      GUID_ContainerFormatBmp),
+          stream_(ref<IStream>::share(stream)), start_(start), layout_(layout)
+    {
+    }
+
+    // The whole picture decodes as from memory: the file read again, then stb_image.
+    HRESULT decode(pixel_buffer& out) const override
+    {
+        auto bytes = std::make_shared<std::vector<BYTE>>();
+        {
+            const std::lock_guard guard(mutex_);
+            HRESULT hr = seek(start_);
+            if (SUCCEEDED(hr))
+                hr = read_stream(stream_.get(), *bytes);
+            if (FAILED(hr))
+                return hr;
+        }
+        codec_ptr codec;
+        const HRESULT hr = open_bmp(bytes, codec);
+        if (FAILED(hr))
+            return hr;
+        // The file changed since it was opened.
+        if (codec->width() != width() || codec->height() != height() ||
+            !(codec->format() == format()))
+            return WINCODEC_ERR_BADIMAGE;
+        return codec->decode(out);
+    }
+
+    // Like PNG: whole blocks of pixels are averaged while the rows come from the stream.
+    HRESULT decode_for_fit(UINT fit_width, UINT fit_height, pixel_buffer& out) const override
+    {
+        const UINT factor = box_factor_for_fit(width(), height(), fit_width, fit_height);
+        if (factor == 1)
+            return decode(out);
+        const bool packed = layout_.kind == row_kind::bgr24;
+        const std::size_t stride = stride_for(width(), packed ? 24 : 32);
+        const UINT channels = layout_.kind == row_kind::bgra32 ? 4 : 3;
+        pixel_buffer reduced = allocate_pixels((width() + factor - 1) / factor,
+                                               (height() + factor - 1) / factor, format(), false);
+        box_reducer reducer(width(), height(), channels, factor, reduced);
+        const UINT chunk_rows = UINT(std::clamp<std::size_t>(chunk_bytes / stride, 1, height()));
+        std::vector<BYTE> chunk(chunk_rows * stride);
+        std::vector<BYTE> bgr(layout_.kind == row_kind::bgrx32 ? std::size_t(width()) * 3 : 0);
+        BYTE alpha = 0;
+        const std::lock_guard guard(mutex_);
+        for (UINT top = 0; top < height();) {
+            // A bottom-up file holds the rows from the last one up: a chunk is read as it
+            // lies and taken backwards.
+            const UINT rows = std::min(chunk_rows, height() - top);
+            const UINT first = layout_.top_down ? top : height() - top - rows;
+            const HRESULT hr =
+                read_at(start_ + layout_.offset + first * std::uint64_t(stride), chunk.data(),
+                        std::size_t(rows) * stride);
+            if (FAILED(hr))
+                return hr;
+            for (UINT i = 0; i < rows; ++i) {
+                const BYTE* row =
+                    chunk.data() + std::size_t(layout_.top_down ? i : rows - 1 - i) * stride;
+                if (layout_.kind == row_kind::bgrx32) {
+                    for (UINT x = 0; x < width(); ++x)
+                        std::memcpy(&bgr[std::size_t(x) * 3], row + std::size_t(x) * 4, 3);
+                    row = bgr.data();
+                } else if (layout_.clear_means_opaque) {
+                    for (UINT x = 0; x < width(); ++x)
+                        alpha |= row[std::size_t(x) * 4 + 3];
+                }
+                reducer.add_row(row);
+            }
+            top += rows;
+        }
+        if (channels == 3)
+            swap_red_blue_24(reduced);
+        else if (layout_.clear_means_opaque && alpha == 0)
+            for (UINT y = 0; y < reduced.height; ++y)
+                for (UINT x = 0; x < reduced.width; ++x)
+                    reduced.row(y)[std::size_t(x) * 4 + 3] = 0xFF;
+        reduced.reduction = factor;
+        out = std::move(reduced);
+        return S_OK;
+    }
+
+    bool decodes_lazily() const noexcept override { return true; }
+
+private:
+    static constexpr std::size_t chunk_bytes = std::size_t(1) << 20;
+
+    HRESULT seek(std::uint64_t position) const
+    {
+        LARGE_INTEGER to{};
+        to.QuadPart = LONGLONG(position);
+        return stream_->Seek(to, STREAM_SEEK_SET, nullptr) == S_OK ? S_OK
+                                                                   : WINCODEC_ERR_STREAMREAD;
+    }
+
+    // A file that no longer holds the rows it held when it was opened is refused.
+    HRESULT read_at(std::uint64_t position, BYTE* buffer, std::size_t size) const
+    {
+        HRESULT hr = seek(position);
+        std::size_t done = 0;
+        while (SUCCEEDED(hr) && done < size) {
+            const ULONG want = ULONG(size - done);
+            ULONG read = 0;
+            hr = stream_->Read(buffer + done, want, &read);
+            if (FAILED(hr))
+                return WINCODEC_ERR_STREAMREAD;
+            if (read == 0)
+                break;
+            done += std::min(read, want);
+        }
+        if (FAILED(hr))
+            return hr;
+        return done == size ? S_OK : WINCODEC_ERR_BADIMAGE;
+    }
+
+    const ref<IStream> stream_;
+    const std::uint64_t start_;
+    const plain_layout layout_;
+    mutable std::mutex mutex_; // the stream has one position
+};
+
 } // namespace
 
 HRESULT open_bmp(const file_bytes& bytes, codec_ptr& out)
 {
-    if (bytes->size() < 26 || bytes->size() > std::size_t(INT32_MAX))
-        return WINCODEC_ERR_BADHEADER;
-    // Check the limits on the header's own numbers before stb_image sees them.
-    const std::uint32_t header = read_le(*bytes, 14, 4);
-    std::int64_t width = 0, height = 0;
-    if (header == 12) {
-        width = read_le(*bytes, 18, 2);
-        height = read_le(*bytes, 20, 2);
-    } else {
-        width = std::int32_t(read_le(*bytes, 18, 4));
-        height = std::int32_t(read_le(*bytes, 22, 4));
-    }
-    height = height < 0 ? -height : height;
-    if (width <= 0 || height <= 0)
-        return WINCODEC_ERR_BADHEADER;
-    if (width > max_side || height > max_side)
-        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    HRESULT hr = check_limits(UINT(width), UINT(height));
+    UINT width = 0, height = 0;
+    int channels = 0;
+    const HRESULT hr = check_header(*bytes, bytes->size(), width, height, channels);
     if (FAILED(hr))
         return hr;
-    int w = 0, h = 0, channels = 0;
-    // stb_image reports a top-down picture's height as negative here.
-    if (!stbi_info_from_memory(bytes->data(), int(bytes->size()), &w, &h, &channels) ||
-        w != width || std::abs(h) != height)
-        return WINCODEC_ERR_BADHEADER;
-    if (!holds_all_rows(*bytes, UINT(width), UINT(height)))
-        return WINCODEC_ERR_BADIMAGE;
-    out = std::make_shared<bmp_codec>(bytes, UINT(width), UINT(height), channels == 4 ? 4 : 3);
+    out = std::make_shared<bmp_codec>(bytes, width, height, channels);
+    return S_OK;
+}
+
+HRESULT open_streamed_bmp(IStream* stream, codec_ptr& out)
+{
+    ULARGE_INTEGER start{};
+    STATSTG stat{};
+    if (!stream || stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &start) != S_OK ||
+        stream->Stat(&stat, STATFLAG_NONAME) != S_OK ||
+        stat.cbSize.QuadPart < start.QuadPart)
+        return S_FALSE;
+    const std::uint64_t size = stat.cbSize.QuadPart - start.QuadPart;
+    if (size > max_file_size)
+        return S_FALSE; // refused by the whole-file reader, as before
+    std::vector<BYTE> head(std::size_t(std::min<std::uint64_t>(size, head_size)));
+    ULONG read = 0;
+    const HRESULT hr = stream->Read(head.data(), ULONG(head.size()), &read);
+    // Back to the start, for the whole-file reader or for the rows later.
+    LARGE_INTEGER back{};
+    back.QuadPart = LONGLONG(start.QuadPart);
+    if (stream->Seek(back, STREAM_SEEK_SET, nullptr) != S_OK)
+        return WINCODEC_ERR_STREAMREAD;
+    if (FAILED(hr) || read != head.size())
+        return S_FALSE;
+    const std::optional<plain_layout> layout = plain_layout_of(head);
+    UINT width = 0, height = 0;
+    int channels = 0;
+    // Any file that fails a check is opened from memory, which gives the same answer.
+    if (!layout || FAILED(check_header(head, size, width, height, channels)) ||
+        channels != (layout->kind == row_kind::bgra32 ? 4 : 3))
+        return S_FALSE;
+    out = std::make_shared<streamed_bmp_codec>(stream, start.QuadPart, width, height, *layout);
+    // Where reading the whole file would have left the stream.
+    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_END, nullptr);
     return S_OK;
 }
 

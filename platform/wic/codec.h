@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "com/objidl.h"
 #include "wic/pixel_buffer.h"
 
 namespace wic {
@@ -57,5 +58,9 @@ HRESULT open_codec(const file_bytes& bytes, codec_ptr& out);
 HRESULT open_jpeg(const file_bytes& bytes, codec_ptr& out);
 HRESULT open_png(const file_bytes& bytes, codec_ptr& out);
 HRESULT open_bmp(const file_bytes& bytes, codec_ptr& out);
+
+// An uncompressed BMP that a thumbnail can read row by row from the stream, which the codec
+// keeps; S_FALSE, with the stream's position unchanged, for any other file.
+HRESULT open_streamed_bmp(IStream* stream, codec_ptr& out);
 
 } // namespace wic

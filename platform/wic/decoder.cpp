@@ -113,12 +113,15 @@ HRESULT create_decoder(IStream* stream, IWICBitmapDecoder** decoder)
     const HRESULT failure = injected_failure.load();
     if (FAILED(failure))
         return failure;
-    auto bytes = std::make_shared<std::vector<BYTE>>();
-    HRESULT hr = read_stream(stream, *bytes);
-    if (FAILED(hr))
-        return hr;
     codec_ptr codec;
-    hr = open_codec(bytes, codec);
+    HRESULT hr = open_streamed_bmp(stream, codec);
+    if (hr == S_FALSE) {
+        auto bytes = std::make_shared<std::vector<BYTE>>();
+        hr = read_stream(stream, *bytes);
+        if (FAILED(hr))
+            return hr;
+        hr = open_codec(bytes, codec);
+    }
     if (FAILED(hr))
         return hr;
     *decoder = new bitmap_decoder(std::move(codec));

@@ -8,8 +8,6 @@
 namespace wic {
 namespace {
 
-// No supported picture within the size limits needs a larger file.
-constexpr std::uint64_t max_file_size = std::uint64_t(1) << 30;
 constexpr ULONG chunk = 1u << 20;
 
 // Bytes between the stream's position and its end, when the stream can tell.
