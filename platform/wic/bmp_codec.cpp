@@ -37,8 +37,7 @@ std::uint32_t read_le(const std::vector<BYTE>& bytes, std::size_t at, int size)
 
 // stb_image reads a file cut short as zeros; an uncompressed file must hold all its rows.
 // `head` starts the file of `file_size` bytes and holds at least its first 34 bytes.
-bool holds_all_rows(const std::vector<BYTE>& head, std::uint64_t file_size, UINT width,
-                    UINT height)
+bool holds_all_rows(const std::vector<BYTE>& head, std::uint64_t file_size, UINT width, UINT height)
 {
     if (file_size < 30)
         return false;
@@ -87,8 +86,8 @@ HRESULT check_header(const std::vector<BYTE>& head, std::uint64_t file_size, UIN
         return hr;
     int w = 0, h = 0, channels = 0;
     // stb_image reports a top-down picture's height as negative here.
-    if (!stbi_info_from_memory(head.data(), int(head.size()), &w, &h, &channels) ||
-        w != width || std::abs(h) != height)
+    if (!stbi_info_from_memory(head.data(), int(head.size()), &w, &h, &channels) || w != width ||
+        std::abs(h) != height)
         return WINCODEC_ERR_BADHEADER;
     if (!holds_all_rows(head, file_size, UINT(width), UINT(height)))
         return WINCODEC_ERR_BADIMAGE;
@@ -98,15 +97,12 @@ HRESULT check_header(const std::vector<BYTE>& head, std::uint64_t file_size, UIN
     return S_OK;
 }
 
-GUID format_for(int channels)
-{
-    return channels == 4 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppRGB;
-}
-
 class bmp_codec final : public image_codec {
 public:
     bmp_codec(file_bytes bytes, UINT width, UINT height, int channels)
-        : image_codec(width, height, format_for(channels), GUID_ContainerFormatBmp),
+        : image_codec(width, height,
+                      channels == 4 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppRGB,
+                      GUID_ContainerFormatBmp),
           bytes_(std::move(bytes)), channels_(channels)
     {
     }
@@ -145,28 +141,20 @@ private:
     int channels_;
 };
 
-// The rows that are read straight from the stream, as they lie in the file.
-enum class row_kind {
-    bgr24,  // 24 bits
-    bgra32, // 32 bits with alpha
-    bgrx32, // 32 bits, the fourth byte unused
-};
-
 struct plain_layout {
-    row_kind kind = row_kind::bgr24;
+    UINT bits = 24; // 24: B, G, R; 32: B, G, R and a byte that is not used
     bool top_down = false;
-    // stb_image reads a plain 32-bit file whose alpha is 0 everywhere as opaque.
-    bool clear_means_opaque = false;
     std::uint32_t offset = 0; // of the first row in the file
 };
 
 constexpr std::size_t head_size = 256; // the largest header with its masks, and some
 constexpr std::uint32_t red_mask = 0x00FF0000, green_mask = 0x0000FF00, blue_mask = 0x000000FF;
 
-// Uncompressed 24 and 32-bit files, and 32-bit bit fields with the usual 8-bit masks, with
-// one of the three common headers and their rows right after it; nothing else is read row
-// by row. Together with check_header this leaves exactly the files that stb_image decodes
-// to the same pixels.
+// Uncompressed 24-bit files and 32-bit bit fields with the usual 8-bit colour masks and no
+// alpha, with one of the three common headers and their rows right after it; nothing else
+// is read row by row. Together with check_header this leaves exactly the files that
+// stb_image decodes to the same pixels. Pictures with alpha decode whole: the scaler weighs
+// colours by alpha, which a plain block average would not.
 std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
 {
     if (head.size() < 54 || head[0] != 'B' || head[1] != 'M')
@@ -179,11 +167,8 @@ std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
     plain_layout layout;
     layout.top_down = std::int32_t(read_le(head, 22, 4)) < 0;
     std::uint32_t rows_at = 14 + header;
+    layout.bits = bits;
     if (compression == 0 && bits == 24) {
-        layout.kind = row_kind::bgr24;
-    } else if (compression == 0 && bits == 32) {
-        layout.kind = row_kind::bgra32;
-        layout.clear_means_opaque = true;
     } else if (compression == 3 && bits == 32) {
         // The masks follow a 40-byte header and are part of the larger ones.
         constexpr std::size_t masks = 54;
@@ -192,12 +177,7 @@ std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
         if (read_le(head, masks, 4) != red_mask || read_le(head, masks + 4, 4) != green_mask ||
             read_le(head, masks + 8, 4) != blue_mask)
             return std::nullopt;
-        const std::uint32_t alpha = header == 40 ? 0 : read_le(head, masks + 12, 4);
-        if (alpha == 0xFF000000u)
-            layout.kind = row_kind::bgra32;
-        else if (alpha == 0)
-            layout.kind = row_kind::bgrx32;
-        else
+        if (header != 40 && read_le(head, masks + 12, 4) != 0)
             return std::nullopt;
     } else {
         return std::nullopt;
@@ -223,8 +203,7 @@ class streamed_bmp_codec final : public image_codec {
 public:
     streamed_bmp_codec(IStream* stream, std::uint64_t start, UINT width, UINT height,
                        const plain_layout& layout)
-        : image_codec(width, height, format_for(layout.kind == row_kind::bgra32 ? 4 : 3),
-                      GUID_ContainerFormatBmp),
+        : image_codec(width, height, GUID_WICPixelFormat24bppRGB, GUID_ContainerFormatBmp),
           stream_(ref<IStream>::share(stream)), start_(start), layout_(layout)
     {
     }
@@ -241,12 +220,12 @@ public:
             if (FAILED(hr))
                 return hr;
         }
+        // A file that no longer opens as the picture it was has changed since.
         codec_ptr codec;
         const HRESULT hr = open_bmp(bytes, codec);
-        if (FAILED(hr))
+        if (hr == E_OUTOFMEMORY)
             return hr;
-        // The file changed since it was opened.
-        if (codec->width() != width() || codec->height() != height() ||
+        if (FAILED(hr) || codec->width() != width() || codec->height() != height() ||
             !(codec->format() == format()))
             return WINCODEC_ERR_BADIMAGE;
         return codec->decode(out);
@@ -258,48 +237,37 @@ public:
         const UINT factor = box_factor_for_fit(width(), height(), fit_width, fit_height);
         if (factor == 1)
             return decode(out);
-        const bool packed = layout_.kind == row_kind::bgr24;
-        const std::size_t stride = stride_for(width(), packed ? 24 : 32);
-        const UINT channels = layout_.kind == row_kind::bgra32 ? 4 : 3;
+        const std::size_t stride = stride_for(width(), layout_.bits);
         pixel_buffer reduced = allocate_pixels((width() + factor - 1) / factor,
                                                (height() + factor - 1) / factor, format(), false);
-        box_reducer reducer(width(), height(), channels, factor, reduced);
+        // Blocks are averaged as B, G, R, which turns into R, G, B at the end.
+        box_reducer reducer(width(), height(), 3, factor, reduced);
         const UINT chunk_rows = UINT(std::clamp<std::size_t>(chunk_bytes / stride, 1, height()));
         std::vector<BYTE> chunk(chunk_rows * stride);
-        std::vector<BYTE> bgr(layout_.kind == row_kind::bgrx32 ? std::size_t(width()) * 3 : 0);
-        BYTE alpha = 0;
+        std::vector<BYTE> bgr(layout_.bits == 32 ? std::size_t(width()) * 3 : 0);
         const std::lock_guard guard(mutex_);
         for (UINT top = 0; top < height();) {
             // A bottom-up file holds the rows from the last one up: a chunk is read as it
             // lies and taken backwards.
             const UINT rows = std::min(chunk_rows, height() - top);
             const UINT first = layout_.top_down ? top : height() - top - rows;
-            const HRESULT hr =
-                read_at(start_ + layout_.offset + first * std::uint64_t(stride), chunk.data(),
-                        std::size_t(rows) * stride);
+            const HRESULT hr = read_at(start_ + layout_.offset + first * std::uint64_t(stride),
+                                       chunk.data(), std::size_t(rows) * stride);
             if (FAILED(hr))
                 return hr;
             for (UINT i = 0; i < rows; ++i) {
                 const BYTE* row =
                     chunk.data() + std::size_t(layout_.top_down ? i : rows - 1 - i) * stride;
-                if (layout_.kind == row_kind::bgrx32) {
+                if (layout_.bits == 32) {
                     for (UINT x = 0; x < width(); ++x)
                         std::memcpy(&bgr[std::size_t(x) * 3], row + std::size_t(x) * 4, 3);
                     row = bgr.data();
-                } else if (layout_.clear_means_opaque) {
-                    for (UINT x = 0; x < width(); ++x)
-                        alpha |= row[std::size_t(x) * 4 + 3];
                 }
                 reducer.add_row(row);
             }
             top += rows;
         }
-        if (channels == 3)
-            swap_red_blue_24(reduced);
-        else if (layout_.clear_means_opaque && alpha == 0)
-            for (UINT y = 0; y < reduced.height; ++y)
-                for (UINT x = 0; x < reduced.width; ++x)
-                    reduced.row(y)[std::size_t(x) * 4 + 3] = 0xFF;
+        swap_red_blue_24(reduced);
         reduced.reduction = factor;
         out = std::move(reduced);
         return S_OK;
@@ -314,8 +282,7 @@ private:
     {
         LARGE_INTEGER to{};
         to.QuadPart = LONGLONG(position);
-        return stream_->Seek(to, STREAM_SEEK_SET, nullptr) == S_OK ? S_OK
-                                                                   : WINCODEC_ERR_STREAMREAD;
+        return stream_->Seek(to, STREAM_SEEK_SET, nullptr) == S_OK ? S_OK : WINCODEC_ERR_STREAMREAD;
     }
 
     // A file that no longer holds the rows it held when it was opened is refused.
@@ -362,8 +329,7 @@ HRESULT open_streamed_bmp(IStream* stream, codec_ptr& out)
     ULARGE_INTEGER start{};
     STATSTG stat{};
     if (!stream || stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &start) != S_OK ||
-        stream->Stat(&stat, STATFLAG_NONAME) != S_OK ||
-        stat.cbSize.QuadPart < start.QuadPart)
+        stream->Stat(&stat, STATFLAG_NONAME) != S_OK || stat.cbSize.QuadPart < start.QuadPart)
         return S_FALSE;
     const std::uint64_t size = stat.cbSize.QuadPart - start.QuadPart;
     if (size > max_file_size)
@@ -382,8 +348,7 @@ HRESULT open_streamed_bmp(IStream* stream, codec_ptr& out)
     UINT width = 0, height = 0;
     int channels = 0;
     // Any file that fails a check is opened from memory, which gives the same answer.
-    if (!layout || FAILED(check_header(head, size, width, height, channels)) ||
-        channels != (layout->kind == row_kind::bgra32 ? 4 : 3))
+    if (!layout || FAILED(check_header(head, size, width, height, channels)) || channels != 3)
         return S_FALSE;
     out = std::make_shared<streamed_bmp_codec>(stream, start.QuadPart, width, height, *layout);
     // Where reading the whole file would have left the stream.

@@ -2,6 +2,7 @@
 // Picture files generated in memory: JPEG (TurboJPEG), PNG (libspng) and BMP (a small
 // writer of our own), with corrupted variants made from them by the tests.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -139,42 +140,97 @@ inline void put_le(std::vector<BYTE>& out, std::uint32_t value, int bytes)
         out.push_back(BYTE(value >> (8 * i)));
 }
 
-// Uncompressed BMP of 24 or 32 bits, bottom-up unless `top_down`.
-inline std::vector<BYTE> encode_bmp(const picture& p, int bits = 24, bool top_down = false)
+// How a BMP lays out its pixels. Bit fields (compression 3) place each channel's top bits
+// under its mask; 8 bits are a palette of greys, 16 bits without bit fields are 5-5-5.
+struct bmp_layout {
+    int bits = 24; // 8, 16, 24 or 32
+    bool top_down = false;
+    std::uint32_t header = 40; // 40, 108 or 124 bytes
+    std::uint32_t compression = 0;
+    std::uint32_t masks[4] = {}; // red, green, blue, alpha
+};
+
+inline std::uint32_t under_mask(BYTE value, std::uint32_t mask)
 {
-    const std::uint32_t stride = (p.width * std::uint32_t(bits) + 31) / 32 * 4;
+    if (mask == 0)
+        return 0;
+    int low = 0, count = 0;
+    while (!(mask >> low & 1u))
+        ++low;
+    while (low + count < 32 && (mask >> (low + count) & 1u))
+        ++count;
+    return std::uint32_t(value >> (8 - std::min(count, 8))) << low;
+}
+
+inline std::vector<BYTE> encode_bmp(const picture& p, const bmp_layout& layout)
+{
+    const std::uint32_t stride = (p.width * std::uint32_t(layout.bits) + 31) / 32 * 4;
     const std::uint32_t data_size = stride * p.height;
+    const bool fields = layout.compression == 3;
+    const std::uint32_t palette = layout.bits == 8 ? 256 * 4 : 0;
+    const std::uint32_t offset =
+        14 + layout.header + (fields && layout.header == 40 ? 12 : 0) + palette;
     std::vector<BYTE> out;
     out.push_back('B');
     out.push_back('M');
-    put_le(out, 54 + data_size, 4);
+    put_le(out, offset + data_size, 4);
     put_le(out, 0, 4);
-    put_le(out, 54, 4);
-    put_le(out, 40, 4);
+    put_le(out, offset, 4);
+    put_le(out, layout.header, 4);
     put_le(out, p.width, 4);
-    put_le(out, top_down ? std::uint32_t(-std::int32_t(p.height)) : p.height, 4);
+    put_le(out, layout.top_down ? std::uint32_t(-std::int32_t(p.height)) : p.height, 4);
     put_le(out, 1, 2);
-    put_le(out, std::uint32_t(bits), 2);
-    put_le(out, 0, 4);
+    put_le(out, std::uint32_t(layout.bits), 2);
+    put_le(out, layout.compression, 4);
     put_le(out, data_size, 4);
     put_le(out, 2835, 4);
     put_le(out, 2835, 4);
+    put_le(out, layout.bits == 8 ? 256 : 0, 4);
     put_le(out, 0, 4);
-    put_le(out, 0, 4);
+    if (layout.header > 40) {
+        for (const std::uint32_t mask : layout.masks)
+            put_le(out, mask, 4);
+        out.resize(14 + layout.header, 0); // colour space, and the rest of a larger header
+    } else if (fields) {
+        for (int i = 0; i < 3; ++i)
+            put_le(out, layout.masks[i], 4);
+    }
+    for (std::uint32_t i = 0; i < palette / 4; ++i)
+        put_le(out, i * 0x010101u, 4);
     for (UINT row = 0; row < p.height; ++row) {
-        const UINT y = top_down ? row : p.height - 1 - row;
+        const UINT y = layout.top_down ? row : p.height - 1 - row;
         const std::size_t start = out.size();
         for (UINT x = 0; x < p.width; ++x) {
             const rgba c = p.at(x, y);
-            out.push_back(c.b);
-            out.push_back(c.g);
-            out.push_back(c.r);
-            if (bits == 32)
-                out.push_back(c.a);
+            if (layout.bits == 8) {
+                out.push_back(BYTE((c.r + c.g + c.b) / 3));
+            } else if (fields) {
+                const std::uint32_t v =
+                    under_mask(c.r, layout.masks[0]) | under_mask(c.g, layout.masks[1]) |
+                    under_mask(c.b, layout.masks[2]) | under_mask(c.a, layout.masks[3]);
+                put_le(out, v, layout.bits / 8);
+            } else if (layout.bits == 16) {
+                put_le(out, (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3, 2);
+            } else {
+                out.push_back(c.b);
+                out.push_back(c.g);
+                out.push_back(c.r);
+                if (layout.bits == 32)
+                    out.push_back(c.a);
+            }
         }
         out.resize(start + stride, 0);
     }
     return out;
+}
+
+// Uncompressed BMP of 24 or 32 bits, bottom-up unless `top_down`.
+inline std::vector<BYTE> encode_bmp(const picture& p, int bits = 24, bool top_down = false)
+{
+    bmp_layout layout;
+    layout.bits = bits;
+    layout.top_down = top_down;
+    return encode_bmp(p, layout);
 }
 
 inline std::uint32_t crc32_of(const BYTE* data, std::size_t size)

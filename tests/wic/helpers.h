@@ -126,4 +126,51 @@ inline int max_difference(const rgba& a, const rgba& b)
     return std::max({d[0], d[1], d[2]});
 }
 
+// The largest difference of any channel of two pictures of one size, alpha included.
+inline int worst_difference(const pixels& a, const pixels& b)
+{
+    int worst = 0;
+    for (UINT y = 0; y < a.height && y < b.height; ++y)
+        for (UINT x = 0; x < a.width && x < b.width; ++x) {
+            const rgba p = colour_at(a, x, y), q = colour_at(b, x, y);
+            worst = std::max({worst, max_difference(p, q), std::abs(p.a - q.a)});
+        }
+    return worst;
+}
+
+// A thumbnail as the loader makes it (the scaler asks the bitmap while it is still
+// compressed, so it may decode at reduced size), and the same one made from the whole
+// picture, decoded first by a lock. Both bitmaps are the whole `source` to their users.
+inline void thumbnail_and_reference(IWICImagingFactory* factory, const picture& source,
+                                    const std::vector<BYTE>& bytes, UINT width, UINT height,
+                                    pixels& thumbnail, pixels& reference)
+{
+    ref<IWICBitmap> lazy, fast;
+    ASSERT_EQ(decode(factory, bytes, lazy), S_OK);
+    ASSERT_EQ(scale(factory, lazy.get(), width, height, fast), S_OK);
+
+    ref<IWICBitmap> full, slow;
+    ASSERT_EQ(decode(factory, bytes, full), S_OK);
+    {
+        ref<IWICBitmapLock> lock;
+        ASSERT_EQ(full->Lock(nullptr, WICBitmapLockRead, lock.put()), S_OK);
+        UINT lw = 0, lh = 0;
+        ASSERT_EQ(lock->GetSize(&lw, &lh), S_OK);
+        EXPECT_EQ(lw, source.width);
+        EXPECT_EQ(lh, source.height);
+    }
+    ASSERT_EQ(scale(factory, full.get(), width, height, slow), S_OK);
+
+    ASSERT_EQ(read_pixels(fast.get(), thumbnail), S_OK);
+    ASSERT_EQ(read_pixels(slow.get(), reference), S_OK);
+    ASSERT_EQ(thumbnail.width, reference.width);
+    ASSERT_EQ(thumbnail.height, reference.height);
+    ASSERT_EQ(thumbnail.format, reference.format);
+
+    UINT lw = 0, lh = 0;
+    EXPECT_EQ(lazy->GetSize(&lw, &lh), S_OK);
+    EXPECT_EQ(lw, source.width);
+    EXPECT_EQ(lh, source.height);
+}
+
 } // namespace wic_test

@@ -26,8 +26,21 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
+    // The file behind the stream changing after a decoder opened it.
+    void cut(std::size_t size)
+    {
+        bytes_.resize(std::min(size, bytes_.size()));
+        position_ = std::min(position_, bytes_.size());
+    }
+    void fail_reads() { failing_ = true; }
+
     HRESULT Read(void* buffer, ULONG count, ULONG* read) override
     {
+        if (failing_) {
+            if (read)
+                *read = 0;
+            return STG_E_READFAULT;
+        }
         const std::size_t n = std::min<std::size_t>(count, bytes_.size() - position_);
         if (n)
             std::memcpy(buffer, bytes_.data() + position_, n);
@@ -67,6 +80,7 @@ private:
 
     std::vector<BYTE> bytes_;
     std::size_t position_ = 0;
+    bool failing_ = false;
 };
 
 } // namespace wic_test

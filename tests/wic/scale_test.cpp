@@ -1,5 +1,5 @@
 // The cubic scaler: exact output sizes, faithful colours, a low-pass when shrinking, and
-// the reduced-scale JPEG path staying close to a full decode.
+// the reduced-size decodes (JPEG, PNG, BMP) staying close to a full decode.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,45 +109,19 @@ TEST(Scale, ReducedDecodeStaysCloseToAFullDecode)
         {"jpeg", encode_jpeg(waves, 90)},
         {"png", encode_png(waves)},
         {"png interlaced", encode_png(waves, 3, true)},
+        // Rows read from the stream a chunk at a time, from the bottom or the top.
+        {"bmp 24", encode_bmp(waves, 24)},
+        {"bmp 24 top-down", encode_bmp(waves, 24, true)},
     };
     const std::pair<UINT, UINT> sizes[] = {{140, 105}, {300, 225}, {700, 525}};
     for (const auto& [name, bytes] : files)
         for (const auto& [w, h] : sizes) {
             SCOPED_TRACE(testing::Message() << name << " " << w);
-            // Thumbnail path: the bitmap is still compressed when the scaler asks for it.
-            ref<IWICBitmap> lazy, fast;
-            ASSERT_EQ(decode(factory.get(), bytes, lazy), S_OK);
-            ASSERT_EQ(scale(factory.get(), lazy.get(), w, h, fast), S_OK);
-
-            // Reference: force the full decode first by locking.
-            ref<IWICBitmap> full, slow;
-            ASSERT_EQ(decode(factory.get(), bytes, full), S_OK);
-            {
-                ref<IWICBitmapLock> lock;
-                ASSERT_EQ(full->Lock(nullptr, WICBitmapLockRead, lock.put()), S_OK);
-                UINT lw = 0, lh = 0;
-                ASSERT_EQ(lock->GetSize(&lw, &lh), S_OK);
-                EXPECT_EQ(lw, 1601u);
-                EXPECT_EQ(lh, 1203u);
-            }
-            ASSERT_EQ(scale(factory.get(), full.get(), w, h, slow), S_OK);
-
-            pixels a, b;
-            ASSERT_EQ(read_pixels(fast.get(), a), S_OK);
-            ASSERT_EQ(read_pixels(slow.get(), b), S_OK);
-            ASSERT_EQ(a.width, b.width);
-            ASSERT_EQ(a.height, b.height);
-            int worst = 0;
-            for (UINT y = 0; y < a.height; ++y)
-                for (UINT x = 0; x < a.width; ++x)
-                    worst = std::max(worst, max_difference(colour_at(a, x, y), colour_at(b, x, y)));
-            EXPECT_LE(worst, 4);
-
-            // The lazy bitmap still is the whole picture to its users.
-            UINT lw = 0, lh = 0;
-            EXPECT_EQ(lazy->GetSize(&lw, &lh), S_OK);
-            EXPECT_EQ(lw, 1601u);
-            EXPECT_EQ(lh, 1203u);
+            pixels fast, slow;
+            thumbnail_and_reference(factory.get(), waves, bytes, w, h, fast, slow);
+            EXPECT_EQ(fast.width, w);
+            EXPECT_EQ(fast.height, h);
+            EXPECT_LE(worst_difference(fast, slow), 4);
         }
 }
 
