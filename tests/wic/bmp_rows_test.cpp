@@ -188,5 +188,23 @@ TEST(BmpRows, AFileThatChangesAfterOpeningFailsCleanly)
             }
 }
 
+TEST(BmpRows, DamagedHeadersNeverCrashAThumbnail)
+{
+    // Every byte of the header and the masks changed in turn; any result but a crash.
+    const auto factory = make_factory();
+    for (const auto& whole :
+         {encode_bmp(waves(varying), 24), encode_bmp(waves(varying), layout(32, 40, 3)),
+          encode_bmp(waves(varying), layout(32, 124, 3))}) {
+        for (std::size_t at = 0; at < 150 && at < whole.size(); ++at)
+            for (const BYTE flip : {0x01, 0x80, 0xFF}) {
+                std::vector<BYTE> bytes = whole;
+                bytes[at] ^= flip;
+                ref<IWICBitmap> bitmap, scaled;
+                if (SUCCEEDED(decode(factory.get(), bytes, bitmap)))
+                    scale(factory.get(), bitmap.get(), 20, 13, scaled);
+            }
+    }
+}
+
 } // namespace
 } // namespace wic_test
