@@ -164,14 +164,18 @@ std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
         return std::nullopt;
     const std::uint32_t bits = read_le(head, 28, 2);
     const std::uint32_t compression = read_le(head, 30, 4);
+    const bool fields = compression == 3 && bits == 32;
+    if (!fields && !(compression == 0 && bits == 24))
+        return std::nullopt;
     plain_layout layout;
+    layout.bits = bits;
     layout.top_down = std::int32_t(read_le(head, 22, 4)) < 0;
     std::uint32_t rows_at = 14 + header;
-    layout.bits = bits;
-    if (compression == 0 && bits == 24) {
-    } else if (compression == 3 && bits == 32) {
+    if (fields) {
         // The masks follow a 40-byte header and are part of the larger ones.
         constexpr std::size_t masks = 54;
+        if (head.size() < masks + 16)
+            return std::nullopt;
         if (header == 40)
             rows_at += 12;
         if (read_le(head, masks, 4) != red_mask || read_le(head, masks + 4, 4) != green_mask ||
@@ -179,8 +183,6 @@ std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
             return std::nullopt;
         if (header != 40 && read_le(head, masks + 12, 4) != 0)
             return std::nullopt;
-    } else {
-        return std::nullopt;
     }
     // stb_image takes the rows only from right after the header.
     if (read_le(head, 10, 4) != rows_at)

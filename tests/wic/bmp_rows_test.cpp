@@ -190,7 +190,8 @@ TEST(BmpRows, AFileThatChangesAfterOpeningFailsCleanly)
 
 TEST(BmpRows, DamagedHeadersNeverCrashAThumbnail)
 {
-    // Every byte of the header and the masks changed in turn; any result but a crash.
+    // Every byte of the header and the masks changed in turn, and the file cut within
+    // them; any result but a crash.
     const auto factory = make_factory();
     for (const auto& whole :
          {encode_bmp(waves(varying), 24), encode_bmp(waves(varying), layout(32, 40, 3)),
@@ -203,6 +204,11 @@ TEST(BmpRows, DamagedHeadersNeverCrashAThumbnail)
                 if (SUCCEEDED(decode(factory.get(), bytes, bitmap)))
                     scale(factory.get(), bitmap.get(), 20, 13, scaled);
             }
+        for (std::size_t size = 0; size < 150; ++size) {
+            ref<IWICBitmap> bitmap;
+            EXPECT_TRUE(FAILED(decode(
+                factory.get(), std::vector<BYTE>(whole.begin(), whole.begin() + size), bitmap)));
+        }
     }
 }
 
