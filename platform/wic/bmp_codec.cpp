@@ -142,7 +142,10 @@ private:
 };
 
 struct plain_layout {
-    UINT bits = 24; // 24: B, G, R; 32: B, G, R and a byte that is not used
+    UINT bits = 24;     // 24: B, G, R; 32: B, G, R and alpha or a byte that is not used
+    bool alpha = false; // 32 bits whose fourth byte is alpha
+    // stb_image reads a plain 32-bit file whose alpha is 0 everywhere as opaque.
+    bool clear_means_opaque = false;
     bool top_down = false;
     std::uint32_t offset = 0; // of the first row in the file
 };
@@ -150,11 +153,10 @@ struct plain_layout {
 constexpr std::size_t head_size = 256; // the largest header with its masks, and some
 constexpr std::uint32_t red_mask = 0x00FF0000, green_mask = 0x0000FF00, blue_mask = 0x000000FF;
 
-// Uncompressed 24-bit files and 32-bit bit fields with the usual 8-bit colour masks and no
-// alpha, with one of the three common headers and their rows right after it; nothing else
-// is read row by row. Together with check_header this leaves exactly the files that
-// stb_image decodes to the same pixels. Pictures with alpha decode whole: the scaler weighs
-// colours by alpha, which a plain block average would not.
+// Uncompressed 24 and 32-bit files, and 32-bit bit fields with the usual 8-bit masks, with
+// one of the three common headers and their rows right after it; nothing else is read row
+// by row. Together with check_header this leaves exactly the files that stb_image decodes
+// to the same pixels.
 std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
 {
     if (head.size() < 54 || head[0] != 'B' || head[1] != 'M')
@@ -165,10 +167,11 @@ std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
     const std::uint32_t bits = read_le(head, 28, 2);
     const std::uint32_t compression = read_le(head, 30, 4);
     const bool fields = compression == 3 && bits == 32;
-    if (!fields && !(compression == 0 && bits == 24))
+    if (!fields && !(compression == 0 && (bits == 24 || bits == 32)))
         return std::nullopt;
     plain_layout layout;
     layout.bits = bits;
+    layout.alpha = layout.clear_means_opaque = compression == 0 && bits == 32;
     layout.top_down = std::int32_t(read_le(head, 22, 4)) < 0;
     std::uint32_t rows_at = 14 + header;
     if (fields) {
@@ -181,8 +184,10 @@ std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
         if (read_le(head, masks, 4) != red_mask || read_le(head, masks + 4, 4) != green_mask ||
             read_le(head, masks + 8, 4) != blue_mask)
             return std::nullopt;
-        if (header != 40 && read_le(head, masks + 12, 4) != 0)
+        const std::uint32_t alpha = header == 40 ? 0 : read_le(head, masks + 12, 4);
+        if (alpha != 0 && alpha != 0xFF000000u)
             return std::nullopt;
+        layout.alpha = alpha != 0;
     }
     // stb_image takes the rows only from right after the header.
     if (read_le(head, 10, 4) != rows_at)
@@ -205,7 +210,9 @@ class streamed_bmp_codec final : public image_codec {
 public:
     streamed_bmp_codec(IStream* stream, std::uint64_t start, UINT width, UINT height,
                        const plain_layout& layout)
-        : image_codec(width, height, GUID_WICPixelFormat24bppRGB, GUID_ContainerFormatBmp),
+        : image_codec(width, height,
+                      layout.alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppRGB,
+                      GUID_ContainerFormatBmp),
           stream_(ref<IStream>::share(stream)), start_(start), layout_(layout)
     {
     }
@@ -239,15 +246,40 @@ public:
         const UINT factor = box_factor_for_fit(width(), height(), fit_width, fit_height);
         if (factor == 1)
             return decode(out);
-        const std::size_t stride = stride_for(width(), layout_.bits);
         pixel_buffer reduced = allocate_pixels((width() + factor - 1) / factor,
                                                (height() + factor - 1) / factor, format(), false);
-        // Blocks are averaged as B, G, R, which turns into R, G, B at the end.
-        box_reducer reducer(width(), height(), 3, factor, reduced);
+        bool even_alpha = true;
+        const HRESULT hr = reduce_rows(factor, reduced, even_alpha);
+        if (FAILED(hr))
+            return hr;
+        // The scaler weighs colours by their alpha, which a plain block average does not:
+        // the same only while alpha is the same everywhere.
+        if (!even_alpha)
+            return decode(out);
+        reduced.reduction = factor;
+        out = std::move(reduced);
+        return S_OK;
+    }
+
+    bool decodes_lazily() const noexcept override { return true; }
+
+private:
+    static constexpr std::size_t chunk_bytes = std::size_t(1) << 20;
+
+    // Averages the rows into `reduced`; stops early, with `even_alpha` false, at the first
+    // alpha that differs from the others.
+    HRESULT reduce_rows(UINT factor, pixel_buffer& reduced, bool& even_alpha) const
+    {
+        const std::size_t stride = stride_for(width(), layout_.bits);
+        const UINT channels = layout_.alpha ? 4 : 3;
+        // Blocks are averaged in the file's order, B, G, R (and alpha), as the format
+        // wants it, or turned into R, G, B at the end.
+        box_reducer reducer(width(), height(), channels, factor, reduced);
         const UINT chunk_rows = UINT(std::clamp<std::size_t>(chunk_bytes / stride, 1, height()));
         std::vector<BYTE> chunk(chunk_rows * stride);
-        std::vector<BYTE> bgr(layout_.bits == 32 ? std::size_t(width()) * 3 : 0);
+        std::vector<BYTE> bgr(layout_.bits == 32 && !layout_.alpha ? std::size_t(width()) * 3 : 0);
         const std::lock_guard guard(mutex_);
+        int alpha = -1; // of the first pixel, which all others must share
         for (UINT top = 0; top < height();) {
             // A bottom-up file holds the rows from the last one up: a chunk is read as it
             // lies and taken backwards.
@@ -260,7 +292,15 @@ public:
             for (UINT i = 0; i < rows; ++i) {
                 const BYTE* row =
                     chunk.data() + std::size_t(layout_.top_down ? i : rows - 1 - i) * stride;
-                if (layout_.bits == 32) {
+                if (layout_.alpha) {
+                    if (alpha < 0)
+                        alpha = row[3];
+                    for (UINT x = 0; x < width(); ++x)
+                        if (row[std::size_t(x) * 4 + 3] != alpha) {
+                            even_alpha = false;
+                            return S_OK;
+                        }
+                } else if (layout_.bits == 32) {
                     for (UINT x = 0; x < width(); ++x)
                         std::memcpy(&bgr[std::size_t(x) * 3], row + std::size_t(x) * 4, 3);
                     row = bgr.data();
@@ -269,16 +309,14 @@ public:
             }
             top += rows;
         }
-        swap_red_blue_24(reduced);
-        reduced.reduction = factor;
-        out = std::move(reduced);
+        if (!layout_.alpha)
+            swap_red_blue_24(reduced);
+        else if (alpha == 0 && layout_.clear_means_opaque)
+            for (UINT y = 0; y < reduced.height; ++y)
+                for (UINT x = 0; x < reduced.width; ++x)
+                    reduced.row(y)[std::size_t(x) * 4 + 3] = 0xFF;
         return S_OK;
     }
-
-    bool decodes_lazily() const noexcept override { return true; }
-
-private:
-    static constexpr std::size_t chunk_bytes = std::size_t(1) << 20;
 
     HRESULT seek(std::uint64_t position) const
     {
@@ -350,7 +388,8 @@ HRESULT open_streamed_bmp(IStream* stream, codec_ptr& out)
     UINT width = 0, height = 0;
     int channels = 0;
     // Any file that fails a check is opened from memory, which gives the same answer.
-    if (!layout || FAILED(check_header(head, size, width, height, channels)) || channels != 3)
+    if (!layout || FAILED(check_header(head, size, width, height, channels)) ||
+        channels != (layout->alpha ? 4 : 3))
         return S_FALSE;
     out = std::make_shared<streamed_bmp_codec>(stream, start.QuadPart, width, height, *layout);
     // Where reading the whole file would have left the stream.

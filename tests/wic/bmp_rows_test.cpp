@@ -32,6 +32,16 @@ BYTE clear(UINT, UINT)
     return 0;
 }
 
+BYTE half(UINT, UINT)
+{
+    return 128;
+}
+
+BYTE opaque(UINT, UINT)
+{
+    return 255;
+}
+
 bmp_layout layout(int bits, std::uint32_t header, std::uint32_t compression = 0,
                   std::uint32_t a = 0, bool top_down = false)
 {
@@ -67,17 +77,21 @@ const layout_case layout_cases[] = {
     {"24", layout(24, 40), varying, GUID_WICPixelFormat24bppRGB},
     {"24 top-down", layout(24, 40, 0, 0, true), varying, GUID_WICPixelFormat24bppRGB},
     {"24 v5 header", layout(24, 124), varying, GUID_WICPixelFormat24bppRGB},
+    {"32 opaque", layout(32, 40), opaque, GUID_WICPixelFormat32bppBGRA},
+    {"32 top-down half clear", layout(32, 40, 0, 0, true), half, GUID_WICPixelFormat32bppBGRA},
+    // Alpha 0 everywhere reads as opaque in a plain file...
+    {"32 clear", layout(32, 108), clear, GUID_WICPixelFormat32bppBGRA},
     {"bit fields", layout(32, 40, 3), varying, GUID_WICPixelFormat24bppRGB},
     {"bit fields v5 without alpha", layout(32, 124, 3, 0, true), varying,
      GUID_WICPixelFormat24bppRGB},
-    // Decoded whole.
-    {"32", layout(32, 40), varying, GUID_WICPixelFormat32bppBGRA},
-    {"32 top-down", layout(32, 40, 0, 0, true), varying, GUID_WICPixelFormat32bppBGRA},
-    // Alpha 0 everywhere reads as opaque in a plain file...
-    {"32 clear", layout(32, 108), clear, GUID_WICPixelFormat32bppBGRA},
-    {"bit fields v4 with alpha", layout(32, 108, 3, alpha), varying, GUID_WICPixelFormat32bppBGRA},
+    {"bit fields v4 opaque", layout(32, 108, 3, alpha), opaque, GUID_WICPixelFormat32bppBGRA},
     // ...but stays clear where bit fields name an alpha channel.
     {"bit fields v5 clear", layout(32, 124, 3, alpha, true), clear, GUID_WICPixelFormat32bppBGRA},
+    // Alpha that varies: decoded whole after all.
+    {"32", layout(32, 40), varying, GUID_WICPixelFormat32bppBGRA},
+    {"32 top-down", layout(32, 40, 0, 0, true), varying, GUID_WICPixelFormat32bppBGRA},
+    {"bit fields v4 with alpha", layout(32, 108, 3, alpha), varying, GUID_WICPixelFormat32bppBGRA},
+    // Decoded whole.
     {"8-bit palette", layout(8, 40), varying, GUID_WICPixelFormat24bppRGB},
     {"16 bits", layout(16, 40), varying, GUID_WICPixelFormat24bppRGB},
     {"16-bit bit fields", layout(16, 40, 3), varying, GUID_WICPixelFormat24bppRGB},
@@ -151,6 +165,7 @@ TEST(BmpRows, AFileThatChangesAfterOpeningFailsCleanly)
     // another program may have changed since.
     const auto factory = make_factory();
     const std::vector<BYTE> files[] = {encode_bmp(waves(varying), 24),
+                                       encode_bmp(waves(opaque), 32),
                                        encode_bmp(waves(varying), layout(32, 40, 3, 0, true))};
     const struct {
         const char* name;

@@ -112,6 +112,7 @@ TEST(Scale, ReducedDecodeStaysCloseToAFullDecode)
         // Rows read from the stream a chunk at a time, from the bottom or the top.
         {"bmp 24", encode_bmp(waves, 24)},
         {"bmp 24 top-down", encode_bmp(waves, 24, true)},
+        {"bmp 32", encode_bmp(waves, 32)},
     };
     const std::pair<UINT, UINT> sizes[] = {{140, 105}, {300, 225}, {700, 525}};
     for (const auto& [name, bytes] : files)
