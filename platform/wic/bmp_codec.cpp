@@ -196,16 +196,6 @@ std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
     return layout;
 }
 
-// Exchanges the first and third byte of every 3-byte pixel (BGR and RGB).
-void swap_red_blue_24(pixel_buffer& pixels) noexcept
-{
-    for (UINT y = 0; y < pixels.height; ++y) {
-        BYTE* p = pixels.row(y);
-        for (UINT x = 0; x < pixels.width; ++x, p += 3)
-            std::swap(p[0], p[2]);
-    }
-}
-
 class streamed_bmp_codec final : public image_codec {
 public:
     streamed_bmp_codec(IStream* stream, std::uint64_t start, UINT width, UINT height,
@@ -310,7 +300,7 @@ private:
             top += rows;
         }
         if (!layout_.alpha)
-            swap_red_blue_24(reduced);
+            swap_red_blue(reduced);
         else if (alpha == 0 && layout_.clear_means_opaque)
             for (UINT y = 0; y < reduced.height; ++y)
                 for (UINT x = 0; x < reduced.width; ++x)

@@ -100,8 +100,8 @@ private:
 
     static HRESULT bitmap_from_source(IWICBitmapSource* source, IWICBitmap** bitmap)
     {
-        // JPEG and PNG stay compressed until their pixels are needed, so that a thumbnail
-        // can be decoded at a reduced size.
+        // JPEG, PNG and plain BMP stay compressed (or in their file) until their pixels are
+        // needed, so that a thumbnail can be decoded at a reduced size.
         if (auto* frame = dynamic_cast<frame_decode*>(source)) {
             if (frame->codec()->decodes_lazily()) {
                 *bitmap = memory_bitmap::create_deferred(frame->codec());

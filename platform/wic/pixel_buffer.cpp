@@ -28,9 +28,13 @@ pixel_buffer allocate_pixels(UINT width, UINT height, REFGUID format, bool zeroe
 
 void swap_red_blue(pixel_buffer& pixels) noexcept
 {
+    const format_desc* desc = find_format(pixels.format);
+    const UINT step = desc ? desc->bits / 8 : 0;
+    if (step < 3)
+        return;
     for (UINT y = 0; y < pixels.height; ++y) {
         BYTE* p = pixels.row(y);
-        for (UINT x = 0; x < pixels.width; ++x, p += 4)
+        for (UINT x = 0; x < pixels.width; ++x, p += step)
             std::swap(p[0], p[2]);
     }
 }

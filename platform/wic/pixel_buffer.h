@@ -29,7 +29,8 @@ struct pixel_buffer {
     BYTE* row(UINT y) const noexcept { return data.get() + std::size_t(y) * stride; }
 };
 
-// Exchanges the first and third byte of every 4-byte pixel (RGBA and BGRA).
+// Exchanges the first and third byte of every pixel of a 24 or 32-bit format (RGB and BGR,
+// RGBA and BGRA).
 void swap_red_blue(pixel_buffer& pixels) noexcept;
 
 // Memory for a picture of a known format within the limits; throws std::bad_alloc.
