@@ -41,8 +41,7 @@ nodes_t* nodes_at(node::data_type::value_type& value) noexcept
 
 bool holds_nodes(const node* item) noexcept
 {
-    return item != nullptr && item->data.is_type(jt_nodes) &&
-           item->data.check_state_flags(sf_initialized);
+    return item != nullptr && item->data.holds_nodes();
 }
 
 } // namespace

@@ -146,7 +146,7 @@ bool put_tree(sink& out, const node* item)
 {
     if (!put_node(out, item))
         return false;
-    if (!item->data.is_type(jt_nodes) || !item->data.check_state_flags(sf_initialized))
+    if (!item->data.holds_nodes())
         return true;
     const nodes_t& children = *item->data.nodes_ptr();
     if (children.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) ||
@@ -300,7 +300,7 @@ bool read_tree(reader& in, node* item, unsigned depth)
 {
     if (depth > max_depth || !read_node(in, item))
         return false;
-    if (!item->data.is_type(jt_nodes) || !item->data.check_state_flags(sf_initialized))
+    if (!item->data.holds_nodes())
         return true;
     // Every object and array is followed by its count: a file that ends before it was cut
     // short and has lost what followed.

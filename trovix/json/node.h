@@ -68,6 +68,11 @@ public:
         {
             return ((state_flags & mask) == mask) == expected;
         }
+        // An object or array whose child list is built.
+        bool holds_nodes() const noexcept
+        {
+            return is_type(jt_nodes) && check_state_flags(sf_initialized);
+        }
 
         void set_type(std::uint8_t code);
         u8string* string_ptr();

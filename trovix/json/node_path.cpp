@@ -26,14 +26,9 @@ namespace trovix::json {
 
 namespace {
 
-bool is_list(const node* item) noexcept
-{
-    return item->data.is_type(jt_nodes) && item->data.check_state_flags(sf_initialized);
-}
-
 bool is_array(const node* item) noexcept
 {
-    return is_list(item) && item->data.check_state_flags(sf_array);
+    return item->data.holds_nodes() && item->data.check_state_flags(sf_array);
 }
 
 bool is_index(const u8string& token) noexcept
@@ -58,7 +53,7 @@ node* child_at(node* current, const u8string& token)
     int index = -1;
     if (!string_to_int(token.substr(1, token.size() - 2), &index, 10))
         index = -1;
-    if (!is_list(current) || index < 0)
+    if (!current->data.holds_nodes() || index < 0)
         return nullptr;
     const nodes_t& list = *current->data.nodes_ptr();
     return static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)]
@@ -106,7 +101,7 @@ node* make_node_by_path(node* start, const u8string& path, std::uint8_t type)
         }
         if (current->data.is_type(jt_none))
             current->data.set_type(jt_nodes);
-        if (!is_list(current))
+        if (!current->data.holds_nodes())
             return nullptr;
         node* child = append_child(current);
         if (!is_array(current))

@@ -68,11 +68,6 @@ void write_real(std::ostream& out, double value)
     out << digits;
 }
 
-bool is_container(const node* item) noexcept
-{
-    return item->data.is_type(jt_nodes) && item->data.check_state_flags(sf_initialized);
-}
-
 } // namespace
 
 int write_json_node(std::ostream& out, const node* item, int level, bool compact, bool escape)
@@ -88,7 +83,7 @@ int write_json_node(std::ostream& out, const node* item, int level, bool compact
         out << (compact ? ":" : ": ");
     }
 
-    if (is_container(item)) {
+    if (data.holds_nodes()) {
         const bool array = data.check_state_flags(sf_array);
         const bool line_breaks = !array && !compact;
         out << (array ? '[' : '{');
