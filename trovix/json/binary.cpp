@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <vector>
 
 #include "trovix/atomic_file.h"
 #include "trovix/file_stream.h"

@@ -193,11 +193,11 @@ struct json_grammar : sc::grammar<json_grammar> {
     };
 
     explicit json_grammar(node& root)
-        : target(&root), container(&root), current(&root), unescape(true), depth(0),
-          add_node(make<add_node_a>()), set_null(make<set_null_a>()),
-          set_integer(make<set_integer_a>()), set_real(make<set_real_a>()),
-          set_boolean(make<set_boolean_a>()), set_string(make<set_string_a>()),
-          add_array_node(make<add_array_node_a>()), nav(make<nav_a>()), depth_ok(make<depth_ok_a>())
+        : container(&root), current(&root), unescape(true), depth(0), add_node(make<add_node_a>()),
+          set_null(make<set_null_a>()), set_integer(make<set_integer_a>()),
+          set_real(make<set_real_a>()), set_boolean(make<set_boolean_a>()),
+          set_string(make<set_string_a>()), add_array_node(make<add_array_node_a>()),
+          nav(make<nav_a>()), depth_ok(make<depth_ok_a>())
     {
     }
 
@@ -235,7 +235,6 @@ struct json_grammar : sc::grammar<json_grammar> {
             boolean, string, array_item;
     };
 
-    node* target;
     node* container;
     node* current;
     bool unescape;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
-#include <string_view>
 
 #include "trovix/encoding.h"
 #include "trovix/json/escape.h"
