@@ -78,7 +78,7 @@ void make_files()
         for (const auto& [format, bytes] : encoded) {
             const std::string file =
                 shared().folder.file("row" + std::to_string(row) + "." + format);
-            if (!picture_files::write_bytes(file, bytes))
+            if (!lumivant_test::put_bytes(file, bytes))
                 std::abort();
             shared().files[format].push_back(file);
         }

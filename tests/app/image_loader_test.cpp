@@ -111,7 +111,7 @@ TEST_F(ImageLoader, FailedLoadKeepsTheEarlierRecord)
     ASSERT_EQ(loader.worker.get_result(), 1);
 
     const std::string garbage = folder.file("garbage.png");
-    ASSERT_TRUE(picture_files::write_bytes(garbage, std::vector<unsigned char>(500, 0x33)));
+    ASSERT_TRUE(lumivant_test::put_bytes(garbage, std::vector<unsigned char>(500, 0x33)));
     const std::string sliver = png("sliver.png", 2000, 10); // fits to a height of 0
     for (const std::string& file : {garbage, sliver}) {
         ASSERT_TRUE(start(loader, file));

@@ -54,8 +54,8 @@ TEST_F(Operations, LoadFailuresLeaveTheTarget)
 
     EXPECT_EQ(fac.load_bitmap(trovix::path_t(), 0, target), E_INVALIDARG);
 
-    const auto png = picture_files::read_bytes(picture("full.png", 64, 64));
-    const auto jpeg = picture_files::read_bytes(picture("full.jpg", 64, 64));
+    const auto png = lumivant_test::file_bytes(picture("full.png", 64, 64));
+    const auto jpeg = lumivant_test::file_bytes(picture("full.jpg", 64, 64));
     struct hostile {
         const char* name;
         std::vector<unsigned char> bytes;
@@ -71,7 +71,7 @@ TEST_F(Operations, LoadFailuresLeaveTheTarget)
     };
     for (const hostile& c : cases) {
         const std::string file = folder.file(c.name);
-        ASSERT_TRUE(picture_files::write_bytes(file, c.bytes));
+        ASSERT_TRUE(lumivant_test::put_bytes(file, c.bytes));
         const HRESULT result = fac.load_bitmap(to_path(file), 0, target);
         EXPECT_TRUE(FAILED(result)) << c.name;
         if (c.expected != S_OK) {

@@ -2,14 +2,9 @@
 // Folders and picture files that the picture and loader tests generate at run time. The
 // encoders are those of the imaging layer's tests.
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
-#include <vector>
 
+#include "common/file_content.h"
 #include "common/scratch_folder.h"
 #include "trovix/path_t.h"
 #include "wic/fixtures.h"
@@ -25,30 +20,16 @@ inline trovix::path_t to_path(const std::string& name)
     return trovix::path_t(std::u16string(name.begin(), name.end()));
 }
 
-inline bool write_bytes(const std::string& file, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-inline std::vector<unsigned char> read_bytes(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
 // A gradient picture encoded by the file's extension: .png, .bmp, anything else JPEG.
 inline bool write_picture(const std::string& file, unsigned width, unsigned height)
 {
     const wic_test::picture p = wic_test::gradient(width, height);
     const std::string kind = file.substr(file.rfind('.') + 1);
     if (kind == "png")
-        return write_bytes(file, wic_test::encode_png(p));
+        return lumivant_test::put_bytes(file, wic_test::encode_png(p));
     if (kind == "bmp")
-        return write_bytes(file, wic_test::encode_bmp(p));
-    return write_bytes(file, wic_test::encode_jpeg(p));
+        return lumivant_test::put_bytes(file, wic_test::encode_bmp(p));
+    return lumivant_test::put_bytes(file, wic_test::encode_jpeg(p));
 }
 
 } // namespace picture_files

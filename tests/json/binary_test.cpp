@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/file_content.h"
 #include "common/scratch_folder.h"
 #include "trovix/atomic_file.h"
 #include "trovix/error.h"
@@ -19,19 +19,6 @@ using json_test::add;
 using bytes_t = std::vector<unsigned char>;
 
 namespace {
-
-bytes_t read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return bytes_t(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::filesystem::path& path, const bytes_t& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
 
 bytes_t header(std::int16_t major = 1, std::int16_t minor = 0)
 {
@@ -104,7 +91,7 @@ protected:
     std::u16string path(const char* name = "session.json.bin") const { return folder / name; }
     bool load_bytes(const bytes_t& bytes, node* target)
     {
-        write_file(folder.path() / "in.bin", bytes);
+        lumivant_test::put_bytes(folder.path() / "in.bin", bytes);
         return load_json_binary(path("in.bin"), target);
     }
     lumivant_test::scratch_folder folder;
@@ -117,7 +104,7 @@ TEST_F(JsonBinary, FreshRootIsExactly144Bytes)
     node root;
     ASSERT_TRUE(save_json_binary(path(), &root));
     const bytes_t expected = header() + root_record + bytes_t{0, 0, 0, 0};
-    EXPECT_EQ(read_file(folder.path() / "session.json.bin"), expected);
+    EXPECT_EQ(lumivant_test::file_bytes(folder.path() / "session.json.bin"), expected);
     EXPECT_EQ(expected.size(), 144u);
 
     node loaded;
@@ -133,7 +120,7 @@ TEST_F(JsonBinary, MemberRecordsAreByteExact)
     ASSERT_TRUE(save_json_binary(path(), &root));
     const bytes_t expected = header() + root_record + bytes_t{0, 0, 0, 1} +
                              bytes_t{0, 0, 0, 1, 'x', 5, 0, 8, 0, 0, 0, 2, 'a', 'b'};
-    EXPECT_EQ(read_file(folder.path() / "session.json.bin"), expected);
+    EXPECT_EQ(lumivant_test::file_bytes(folder.path() / "session.json.bin"), expected);
 }
 
 TEST_F(JsonBinary, RecordsOfEachType)
@@ -351,7 +338,7 @@ TEST_F(JsonBinary, TruncatedAtEveryByteFailsCleanly)
     add(&root, "n", jt_integer)->data.value.integer = 7;
     add(&root, "r", jt_real)->data.value.real = 1.5;
     ASSERT_TRUE(save_json_binary(path(), &root));
-    const bytes_t whole = read_file(folder.path() / "session.json.bin");
+    const bytes_t whole = lumivant_test::file_bytes(folder.path() / "session.json.bin");
     // Every cut fails, also the one right after the top record (see below).
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -371,7 +358,7 @@ TEST_F(JsonBinary, FileCutBeforeAChildCountFails)
     node* text = json_test::add_string(item, "info_text", "unsaved caption");
     node* memory = json_test::add_array(item, "memory");
     ASSERT_TRUE(save_json_binary(path(), &root));
-    const bytes_t whole = read_file(folder.path() / "session.json.bin");
+    const bytes_t whole = lumivant_test::file_bytes(folder.path() / "session.json.bin");
 
     // header, root, count, items, count, item, count, info_text, memory, count
     const std::size_t root_count = header().size() + record_of(root).size();
@@ -415,11 +402,11 @@ TEST_F(JsonBinary, SaveFailures)
     EXPECT_FALSE(save_json_binary(folder / "missing/s.bin", &root));
 
     ASSERT_TRUE(save_json_binary(path(), &root));
-    const bytes_t before = read_file(folder.path() / "session.json.bin");
+    const bytes_t before = lumivant_test::file_bytes(folder.path() / "session.json.bin");
     json_test::add_string(&root, "k", std::string(100000, 'x'));
     trovix::_intern::inject_atomic_file_fault(trovix::_intern::atomic_file_fault::disk_full);
     EXPECT_FALSE(save_json_binary(path(), &root));
-    EXPECT_EQ(read_file(folder.path() / "session.json.bin"), before);
+    EXPECT_EQ(lumivant_test::file_bytes(folder.path() / "session.json.bin"), before);
 }
 
 TEST_F(JsonBinary, NullsAndMissingFiles)

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "common/file_content.h"
 #include "common/scratch_folder.h"
 #include "trovix/atomic_file.h"
 #include "trovix/json/text_reader.h"
@@ -16,20 +16,11 @@
 namespace {
 
 using namespace json_test;
+using lumivant_test::file_content;
+using lumivant_test::put_file;
 using trovix::path_t;
 using trovix::json::load_json_text;
 using trovix::json::save_json_text;
-
-std::string content(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string dump(const node& root)
 {
@@ -47,14 +38,14 @@ TEST(JsonTextFile, SavesWithMarkAndLoadsBack)
 
     node empty;
     ASSERT_TRUE(save_json_text(file, &empty, false));
-    EXPECT_EQ(content(folder.path() / "option.json"), "\xEF\xBB\xBF{\n}");
+    EXPECT_EQ(file_content(folder.path() / "option.json"), "\xEF\xBB\xBF{\n}");
 
     node example;
     fill_example(&example);
     ASSERT_TRUE(save_json_text(file, &example, true));
     std::string expected;
     ASSERT_EQ(trovix::json::write_json_text(expected, &example, true, true), 0);
-    EXPECT_EQ(content(folder.path() / "option.json"), mark + expected);
+    EXPECT_EQ(file_content(folder.path() / "option.json"), mark + expected);
 
     node loaded;
     ASSERT_TRUE(load_json_text(file, loaded));
@@ -71,10 +62,10 @@ TEST(JsonTextFile, SaveFailuresLeaveTheOldFile)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "none.json"));
     EXPECT_FALSE(save_json_text(path_t(folder / "missing/option.json"), &root, false));
 
-    put(folder.path() / "option.json", "old");
+    put_file(folder.path() / "option.json", "old");
     trovix::_intern::inject_atomic_file_fault(trovix::_intern::atomic_file_fault::disk_full);
     EXPECT_FALSE(save_json_text(path_t(folder / "option.json"), &root, false));
-    EXPECT_EQ(content(folder.path() / "option.json"), "old");
+    EXPECT_EQ(file_content(folder.path() / "option.json"), "old");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
         ++entries;
@@ -85,11 +76,11 @@ TEST(JsonTextFile, LoadRefusals)
 {
     lumivant_test::scratch_folder folder;
     std::filesystem::create_directory(folder.path() / "dir");
-    put(folder.path() / "empty.json", "");
-    put(folder.path() / "mark.json", mark);
-    put(folder.path() / "odd.json", std::string("\xFF\xFE{\0}", 5));
-    put(folder.path() / "array.json", "[1]");
-    put(folder.path() / "good.json", R"({"a": 1})");
+    put_file(folder.path() / "empty.json", "");
+    put_file(folder.path() / "mark.json", mark);
+    put_file(folder.path() / "odd.json", std::string("\xFF\xFE{\0}", 5));
+    put_file(folder.path() / "array.json", "[1]");
+    put_file(folder.path() / "good.json", R"({"a": 1})");
     for (const char* name :
          {"nothing.json", "dir", "empty.json", "mark.json", "odd.json", "array.json"}) {
         node root;
@@ -138,7 +129,8 @@ TEST(JsonTextFile, DocumentsRoundTripByteForByte)
         node loaded;
         ASSERT_TRUE(load_json_text(path_t(folder / "first.json"), loaded));
         ASSERT_TRUE(save_json_text(path_t(folder / "second.json"), &loaded, false));
-        EXPECT_EQ(content(folder.path() / "second.json"), content(folder.path() / "first.json"));
+        EXPECT_EQ(file_content(folder.path() / "second.json"),
+                  file_content(folder.path() / "first.json"));
 
         // The same with the bytes as stored, not only the text written.
         std::string original_raw;
@@ -152,7 +144,7 @@ TEST(JsonTextFile, DocumentsRoundTripByteForByte)
 TEST(JsonTextFile, TextAfterTheObjectIsIgnored)
 {
     lumivant_test::scratch_folder folder;
-    put(folder.path() / "option.json", "{\"a\": 1}\n{\"b\": 2} garbage \x01");
+    put_file(folder.path() / "option.json", "{\"a\": 1}\n{\"b\": 2} garbage \x01");
     node root;
     EXPECT_TRUE(load_json_text(path_t(folder / "option.json"), root));
     EXPECT_EQ(dump(root), "{\"a\":1}");
@@ -161,8 +153,8 @@ TEST(JsonTextFile, TextAfterTheObjectIsIgnored)
 TEST(JsonTextFile, HostileDepthInAFile)
 {
     lumivant_test::scratch_folder folder;
-    put(folder.path() / "deep.json", std::string(1000000, '['));
-    put(folder.path() / "deep2.json", "{\"a\":" + std::string(1000000, '['));
+    put_file(folder.path() / "deep.json", std::string(1000000, '['));
+    put_file(folder.path() / "deep2.json", "{\"a\":" + std::string(1000000, '['));
     node root;
     EXPECT_FALSE(load_json_text(path_t(folder / "deep.json"), root));
     EXPECT_FALSE(load_json_text(path_t(folder / "deep2.json"), root));
