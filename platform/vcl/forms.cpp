@@ -359,11 +359,9 @@ void TApplication::Run()
 {
     if (main_form_ == nullptr || terminated_)
         return;
-    running_ = true;
     main_form_->Show();
     if (!terminated_)
         QApplication::exec();
-    running_ = false;
 }
 
 void TApplication::Terminate()
