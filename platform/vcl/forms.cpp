@@ -119,7 +119,6 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWindow)
     };
     SetVisible(false);
     SetParentFont(false);
-    apply_font();
     apply_window_flags();
 }
 
