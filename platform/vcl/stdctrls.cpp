@@ -47,12 +47,6 @@ UnicodeString crlf_lines(const UnicodeString& text)
     return UnicodeString(std::move(out));
 }
 
-// The memo's widget; wheel turns it cannot use go on to the window.
-class MemoWidget : public QPlainTextEdit {
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-};
-
 // The list's scroll bar: the wheel belongs to the window, and every gesture ends with one
 // end-of-scroll report.
 class ScrollBarWidget : public QScrollBar {
@@ -122,7 +116,8 @@ void TBevelledControl::bevels_changed()
 }
 
 struct TMemo::Impl {
-    MemoWidget* edit = nullptr;
+    // Wheel turns it cannot use go on to the window (Qt's own behaviour).
+    QPlainTextEdit* edit = nullptr;
     UnicodeString text;
     // The user typed since the text was last read or set: read it back from the widget.
     bool stale = false;
@@ -130,9 +125,9 @@ struct TMemo::Impl {
 };
 
 TMemo::TMemo(TComponent* owner)
-    : TBevelledControl(owner, new MemoWidget, bvRaised), impl_(std::make_unique<Impl>())
+    : TBevelledControl(owner, new QPlainTextEdit, bvRaised), impl_(std::make_unique<Impl>())
 {
-    impl_->edit = static_cast<MemoWidget*>(widget());
+    impl_->edit = static_cast<QPlainTextEdit*>(widget());
     impl_->edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     impl_->edit->setTabChangesFocus(true);
     SetColor(clWindow);
