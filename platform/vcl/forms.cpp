@@ -162,7 +162,7 @@ void TForm::SetVisible(bool visible)
 void TForm::SetCaption(UnicodeString caption)
 {
     caption_ = std::move(caption);
-    window()->setWindowTitle(QString::fromStdU16String(caption_.str()));
+    window()->setWindowTitle(vcl::detail::to_qstring(caption_));
 }
 
 void TForm::SetBorderIcons(TBorderIcons icons)
@@ -342,7 +342,7 @@ TApplication::TApplication() : TComponent(nullptr)
     font.setPixelSize(11);
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
-    title_ = UnicodeString(QCoreApplication::applicationName().toStdU16String());
+    title_ = vcl::detail::from_qstring(QCoreApplication::applicationName());
 }
 
 TApplication::~TApplication()
@@ -408,7 +408,7 @@ UnicodeString TApplication::GetTitle() const
 void TApplication::SetTitle(UnicodeString title)
 {
     title_ = std::move(title);
-    QCoreApplication::setApplicationName(QString::fromStdU16String(title_.str()));
+    QCoreApplication::setApplicationName(vcl::detail::to_qstring(title_));
 }
 
 void TApplication::form_destroyed(TForm* form)

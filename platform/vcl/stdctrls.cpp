@@ -17,15 +17,8 @@
 
 namespace {
 
-QString to_q(const UnicodeString& text)
-{
-    return QString::fromStdU16String(text.str());
-}
-
-UnicodeString from_q(const QString& text)
-{
-    return UnicodeString(text.toStdU16String());
-}
+using vcl::detail::from_qstring;
+using vcl::detail::to_qstring;
 
 // CR LF, LF and CR each become CR LF.
 UnicodeString crlf_lines(const UnicodeString& text)
@@ -168,7 +161,7 @@ void TMemo::SetText(UnicodeString text)
     impl_->stale = false;
     {
         impl_->setting = true;
-        QString shown = to_q(text);
+        QString shown = to_qstring(text);
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         impl_->edit->setPlainText(shown);
         impl_->setting = false;
@@ -222,7 +215,7 @@ TEdit::TEdit(TComponent* owner) : TBevelledControl(owner, new QLineEdit, bvRaise
     SetColor(clWindow);
     auto* const edit = static_cast<QLineEdit*>(widget());
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
-        text_ = from_q(text);
+        text_ = from_qstring(text);
         if (OnChange)
             vcl::detail::guarded(this, [this] { OnChange(this); });
     });
@@ -236,7 +229,7 @@ void TEdit::SetText(UnicodeString text)
     {
         auto* const edit = static_cast<QLineEdit*>(widget());
         const QSignalBlocker blocker(edit);
-        edit->setText(to_q(text_));
+        edit->setText(to_qstring(text_));
     }
     if (OnChange)
         OnChange(this);
@@ -261,7 +254,7 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, new QToolButton)
 void TButton::SetCaption(UnicodeString caption)
 {
     caption_ = std::move(caption);
-    static_cast<QToolButton*>(widget())->setText(to_q(caption_));
+    static_cast<QToolButton*>(widget())->setText(to_qstring(caption_));
 }
 
 void TButton::SetStyle(TButtonStyle style)
@@ -298,7 +291,7 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new QCheckBox)
 void TCheckBox::SetCaption(UnicodeString caption)
 {
     caption_ = std::move(caption);
-    static_cast<QCheckBox*>(widget())->setText(to_q(caption_));
+    static_cast<QCheckBox*>(widget())->setText(to_qstring(caption_));
 }
 
 void TCheckBox::SetChecked(bool checked)
@@ -324,7 +317,7 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner, new QLabel)
 void TLabel::SetCaption(UnicodeString caption)
 {
     caption_ = std::move(caption);
-    static_cast<QLabel*>(widget())->setText(to_q(caption_));
+    static_cast<QLabel*>(widget())->setText(to_qstring(caption_));
     adjust_size();
 }
 
