@@ -336,8 +336,7 @@ void TLabel::apply_font()
 void TLabel::adjust_size()
 {
     // The description's bounds stand as given; the text sizes the label from then on.
-    const bool loading = IsLoading() || (GetOwner() != nullptr && GetOwner()->IsLoading());
-    if (!auto_size_ || loading)
+    if (!auto_size_ || InDescription())
         return;
     const QSize size = static_cast<QLabel*>(widget())->sizeHint();
     SetBounds(GetLeft(), GetTop(), size.width(), size.height());
