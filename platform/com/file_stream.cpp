@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -140,11 +139,9 @@ public:
             return STG_E_ACCESSDENIED;
         LPWSTR name = nullptr;
         if (flags == STATFLAG_DEFAULT) {
-            const std::size_t bytes = (name_.size() + 1) * sizeof(char16_t);
-            name = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+            name = win32::task_memory_copy(name_);
             if (name == nullptr)
                 return E_OUTOFMEMORY;
-            std::memcpy(name, name_.c_str(), bytes);
         }
         stat->pwcsName = name;
         stat->type = STGTY_STREAM;
