@@ -15,6 +15,7 @@
 
 #include "com/objbase.h"
 #include "com/shlwapi.h"
+#include "common/scratch_folder.h"
 #include "wic/com_support.h"
 #include "wic/fixtures.h"
 #include "wic/imaging.h"
@@ -31,15 +32,11 @@ constexpr UINT picture_width = 4000;
 constexpr UINT picture_height = 3000;
 constexpr UINT box = 140;
 
-struct fixture_files {
-    std::string folder;
-    std::map<std::string, std::string> path; // by format name
-};
-
-fixture_files& files()
+// The picture files by format name.
+std::map<std::string, std::string>& files()
 {
-    static fixture_files f;
-    return f;
+    static std::map<std::string, std::string> paths;
+    return paths;
 }
 
 // Smooth shapes with fine noise, so the files compress like photographs.
@@ -61,12 +58,8 @@ void write_file(const std::string& path, const std::vector<BYTE>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void make_files()
+void make_files(const lumivant_test::scratch_folder& folder)
 {
-    char folder[] = "/tmp/lumivant-bench-XXXXXX";
-    if (!mkdtemp(folder))
-        std::abort();
-    files().folder = folder;
     const wic_test::picture p = photo_like();
     const std::pair<const char*, std::vector<BYTE>> encoded[] = {
         {"jpeg", wic_test::encode_jpeg(p, 90)},
@@ -74,18 +67,11 @@ void make_files()
         {"bmp", wic_test::encode_bmp(p, 24)},
     };
     for (const auto& [name, bytes] : encoded) {
-        const std::string path = files().folder + "/picture." + name;
+        const std::string path = folder.file(std::string("picture.") + name);
         write_file(path, bytes);
-        files().path[name] = path;
+        files()[name] = path;
         std::printf("%s: %zu bytes\n", path.c_str(), bytes.size());
     }
-}
-
-void remove_files()
-{
-    for (const auto& [name, path] : files().path)
-        std::remove(path.c_str());
-    rmdir(files().folder.c_str());
 }
 
 // The fit of the picture layer: keep the aspect ratio, fill the box in one direction.
@@ -147,7 +133,7 @@ void BM_Lumivant(benchmark::State& state, const char* format)
     ref<IWICImagingFactory> factory;
     wic::create_imaging_factory(IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put()));
     for (auto _ : state)
-        if (!lumivant_thumbnail(factory.get(), files().path[format]))
+        if (!lumivant_thumbnail(factory.get(), files()[format]))
             state.SkipWithError("thumbnail failed");
 }
 
@@ -156,8 +142,8 @@ void BM_Vips(benchmark::State& state, const char* format)
 {
     for (auto _ : state) {
         VipsImage* out = nullptr;
-        if (vips_thumbnail(files().path[format].c_str(), &out, int(box), "height", int(box),
-                           nullptr) != 0) {
+        if (vips_thumbnail(files()[format].c_str(), &out, int(box), "height", int(box), nullptr) !=
+            0) {
             state.SkipWithError("vips_thumbnail failed");
             break;
         }
@@ -202,7 +188,7 @@ void report_peaks(const char* self)
 {
     std::fflush(stdout);
     for (const char* format : {"jpeg", "png"}) {
-        const std::string command = std::string(self) + " --peak-rss " + files().path[format];
+        const std::string command = std::string(self) + " --peak-rss " + files()[format];
         if (std::system(command.c_str()) != 0)
             std::printf("%s: peak RSS not measured\n", format);
     }
@@ -242,7 +228,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--peak-rss")
         return measure_peak(argv[2]);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    make_files();
+    const lumivant_test::scratch_folder folder;
+    make_files(folder);
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) > 0)
         report_peaks(self);
@@ -269,7 +256,6 @@ int main(int argc, char** argv)
 #ifdef LUMIVANT_HAVE_VIPS
     vips_shutdown();
 #endif
-    remove_files();
     CoUninitialize();
     return 0;
 }

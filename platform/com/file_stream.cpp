@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "com/object.h"
 #include "com/shlwapi.h"
 #include "win32/native_path.h"
+#include "win32/regular_file.h"
 #include "win32/system_error.h"
 
 namespace {
@@ -140,11 +140,9 @@ public:
             return STG_E_ACCESSDENIED;
         LPWSTR name = nullptr;
         if (flags == STATFLAG_DEFAULT) {
-            const std::size_t bytes = (name_.size() + 1) * sizeof(char16_t);
-            name = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+            name = win32::task_memory_copy(name_);
             if (name == nullptr)
                 return E_OUTOFMEMORY;
-            std::memcpy(name, name_.c_str(), bytes);
         }
         stat->pwcsName = name;
         stat->type = STGTY_STREAM;
@@ -171,7 +169,7 @@ std::u16string file_name(std::u16string_view path)
 
 int open_flags(DWORD mode, BOOL create)
 {
-    int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int flags = 0;
     switch (mode & access_bits) {
     case STGM_WRITE:
         flags |= O_WRONLY;
@@ -201,23 +199,13 @@ HRESULT open_stream(LPCWSTR file, DWORD mode, BOOL create, IStream** stream)
         if (::stat(native->c_str(), &info) == 0 && !S_ISREG(info.st_mode))
             return E_ACCESSDENIED;
     }
-    int fd = -1;
-    do {
-        fd = ::open(native->c_str(), open_flags(mode, create), 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = win32::open_regular_file(*native, open_flags(mode, create));
     if (fd < 0) {
-        // A directory opened for writing, or a FIFO without a reader.
+        // A directory, a FIFO without a reader, or another object that is no regular file.
         if (errno == EISDIR || errno == ENXIO)
             return E_ACCESSDENIED;
         return win32::hresult_from_errno(errno);
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return E_ACCESSDENIED;
-    }
-    // Opened without blocking; reads of the regular file may block as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     try {
         *stream = new file_stream(fd, mode, file_name(file));
     } catch (const std::bad_alloc&) {

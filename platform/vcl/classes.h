@@ -49,6 +49,8 @@ public:
     // While a form description is applied, setters store what must wait for the whole
     // description (tab order); Loaded then runs for every owned component.
     bool IsLoading() const { return loading_; }
+    // While this component's description or its owner's is applied.
+    bool InDescription() const { return loading_ || (owner_ != nullptr && owner_->loading_); }
     bool IsDestroying() const { return destroying_; }
     void BeginLoading();
     void EndLoading();

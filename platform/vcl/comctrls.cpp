@@ -48,7 +48,7 @@ TStatusBar::TStatusBar(TComponent* owner)
             painter.drawLine(box.topRight(), box.bottomRight());
             painter.setPen(vcl::to_qcolor(Font->GetColor()));
             painter.drawText(box.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             QString::fromStdU16String(Panels->GetItem(i)->GetText().str()));
+                             vcl::detail::to_qstring(Panels->GetItem(i)->GetText()));
         }
     };
 }

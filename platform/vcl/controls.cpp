@@ -447,8 +447,7 @@ int TWinControl::GetTabOrder() const
 void TWinControl::SetTabOrder(int order)
 {
     TWinControl* const parent = GetParent();
-    const bool loading = IsLoading() || (GetOwner() != nullptr && GetOwner()->IsLoading());
-    if (loading || parent == nullptr) {
+    if (InDescription() || parent == nullptr) {
         pending_tab_order_ = order;
         return;
     }

@@ -6,13 +6,26 @@
 #include <QEvent>
 #include <QObject>
 #include <QPainter>
+#include <QString>
 #include <QWidget>
+
+#include "vcl/core/ustring.h"
 
 class TControl;
 class TWinControl;
 class TObject;
 
 namespace vcl::detail {
+
+inline QString to_qstring(const UnicodeString& text)
+{
+    return QString::fromStdU16String(text.str());
+}
+
+inline UnicodeString from_qstring(const QString& text)
+{
+    return UnicodeString(text.toStdU16String());
+}
 
 // Forwards a widget's mouse events to the control's events.
 class EventBridge : public QObject {

@@ -5,7 +5,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "vcl/detail.h"
+
 namespace {
+
+using vcl::detail::to_qstring;
 
 // The dialogs that stand in for the real ones (tests script them).
 struct Replacements {
@@ -18,11 +22,6 @@ Replacements& replacements()
 {
     static Replacements instance;
     return instance;
-}
-
-QString to_q(const UnicodeString& text)
-{
-    return QString::fromStdU16String(text.str());
 }
 
 QString title()
@@ -53,7 +52,7 @@ int show_message_box(const vcl::message_request& request)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title());
-    box.setText(to_q(request.message));
+    box.setText(to_qstring(request.message));
     switch (request.type) {
     case mtWarning:
         box.setIcon(QMessageBox::Warning);
@@ -76,7 +75,8 @@ int show_message_box(const vcl::message_request& request)
     for (const ButtonText& text : button_texts) {
         if (!request.buttons.Contains(text.button))
             continue;
-        QPushButton* const button = box.addButton(to_q(UnicodeString(text.caption)), text.role);
+        QPushButton* const button =
+            box.addButton(to_qstring(UnicodeString(text.caption)), text.role);
         results.emplace_back(button, text.result);
         if (text.button == request.default_button)
             box.setDefaultButton(button);
@@ -135,13 +135,13 @@ bool TFileOpenDialog::Execute()
     } else {
         QString picked;
         if (options_.Contains(fdoPickFolders))
-            picked = QFileDialog::getExistingDirectory(QApplication::activeWindow(), to_q(title_),
-                                                       to_q(default_folder_));
+            picked = QFileDialog::getExistingDirectory(
+                QApplication::activeWindow(), to_qstring(title_), to_qstring(default_folder_));
         else
-            picked = QFileDialog::getOpenFileName(QApplication::activeWindow(), to_q(title_),
-                                                  to_q(default_folder_));
+            picked = QFileDialog::getOpenFileName(QApplication::activeWindow(), to_qstring(title_),
+                                                  to_qstring(default_folder_));
         if (!picked.isEmpty())
-            chosen = UnicodeString(picked.toStdU16String());
+            chosen = vcl::detail::from_qstring(picked);
     }
     if (!chosen)
         return false;
@@ -172,7 +172,7 @@ void display_exception(const UnicodeString& message)
         replacements().exception(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, title(), to_q(message), QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Critical, title(), to_qstring(message), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();

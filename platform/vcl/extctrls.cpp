@@ -54,7 +54,7 @@ TPanel::TPanel(TComponent* owner)
         }
         if (!caption_.IsEmpty()) {
             painter.setPen(to_qcolor(Font->GetColor()));
-            painter.drawText(all, Qt::AlignCenter, QString::fromStdU16String(caption_.str()));
+            painter.drawText(all, Qt::AlignCenter, vcl::detail::to_qstring(caption_));
         }
     };
 }

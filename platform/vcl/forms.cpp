@@ -119,7 +119,6 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWindow)
     };
     SetVisible(false);
     SetParentFont(false);
-    apply_font();
     apply_window_flags();
 }
 
@@ -163,7 +162,7 @@ void TForm::SetVisible(bool visible)
 void TForm::SetCaption(UnicodeString caption)
 {
     caption_ = std::move(caption);
-    window()->setWindowTitle(QString::fromStdU16String(caption_.str()));
+    window()->setWindowTitle(vcl::detail::to_qstring(caption_));
 }
 
 void TForm::SetBorderIcons(TBorderIcons icons)
@@ -343,7 +342,7 @@ TApplication::TApplication() : TComponent(nullptr)
     font.setPixelSize(11);
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
-    title_ = UnicodeString(QCoreApplication::applicationName().toStdU16String());
+    title_ = vcl::detail::from_qstring(QCoreApplication::applicationName());
 }
 
 TApplication::~TApplication()
@@ -359,11 +358,9 @@ void TApplication::Run()
 {
     if (main_form_ == nullptr || terminated_)
         return;
-    running_ = true;
     main_form_->Show();
     if (!terminated_)
         QApplication::exec();
-    running_ = false;
 }
 
 void TApplication::Terminate()
@@ -411,7 +408,7 @@ UnicodeString TApplication::GetTitle() const
 void TApplication::SetTitle(UnicodeString title)
 {
     title_ = std::move(title);
-    QCoreApplication::setApplicationName(QString::fromStdU16String(title_.str()));
+    QCoreApplication::setApplicationName(vcl::detail::to_qstring(title_));
 }
 
 void TApplication::form_destroyed(TForm* form)

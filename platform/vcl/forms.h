@@ -145,7 +145,6 @@ private:
 
     TForm* main_form_ = nullptr;
     bool terminated_ = false;
-    bool running_ = false;
     bool main_form_on_task_bar_ = false;
     UnicodeString title_;
 };

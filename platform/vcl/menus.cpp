@@ -136,7 +136,7 @@ void TMenuItem::sync()
     QAction* const action = qaction();
     const QSignalBlocker blocker(action);
     action->setSeparator(IsLine());
-    action->setText(QString::fromStdU16String(caption_.str()));
+    action->setText(vcl::detail::to_qstring(caption_));
     action->setEnabled(enabled_);
     action->setVisible(visible_);
     action->setCheckable(auto_check_ || radio_item_ || checked_);

@@ -17,15 +17,8 @@
 
 namespace {
 
-QString to_q(const UnicodeString& text)
-{
-    return QString::fromStdU16String(text.str());
-}
-
-UnicodeString from_q(const QString& text)
-{
-    return UnicodeString(text.toStdU16String());
-}
+using vcl::detail::from_qstring;
+using vcl::detail::to_qstring;
 
 // CR LF, LF and CR each become CR LF.
 UnicodeString crlf_lines(const UnicodeString& text)
@@ -46,12 +39,6 @@ UnicodeString crlf_lines(const UnicodeString& text)
     }
     return UnicodeString(std::move(out));
 }
-
-// The memo's widget; wheel turns it cannot use go on to the window.
-class MemoWidget : public QPlainTextEdit {
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-};
 
 // The list's scroll bar: the wheel belongs to the window, and every gesture ends with one
 // end-of-scroll report.
@@ -122,7 +109,8 @@ void TBevelledControl::bevels_changed()
 }
 
 struct TMemo::Impl {
-    MemoWidget* edit = nullptr;
+    // Wheel turns it cannot use go on to the window (Qt's own behaviour).
+    QPlainTextEdit* edit = nullptr;
     UnicodeString text;
     // The user typed since the text was last read or set: read it back from the widget.
     bool stale = false;
@@ -130,9 +118,9 @@ struct TMemo::Impl {
 };
 
 TMemo::TMemo(TComponent* owner)
-    : TBevelledControl(owner, new MemoWidget, bvRaised), impl_(std::make_unique<Impl>())
+    : TBevelledControl(owner, new QPlainTextEdit, bvRaised), impl_(std::make_unique<Impl>())
 {
-    impl_->edit = static_cast<MemoWidget*>(widget());
+    impl_->edit = static_cast<QPlainTextEdit*>(widget());
     impl_->edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     impl_->edit->setTabChangesFocus(true);
     SetColor(clWindow);
@@ -173,7 +161,7 @@ void TMemo::SetText(UnicodeString text)
     impl_->stale = false;
     {
         impl_->setting = true;
-        QString shown = to_q(text);
+        QString shown = to_qstring(text);
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         impl_->edit->setPlainText(shown);
         impl_->setting = false;
@@ -227,7 +215,7 @@ TEdit::TEdit(TComponent* owner) : TBevelledControl(owner, new QLineEdit, bvRaise
     SetColor(clWindow);
     auto* const edit = static_cast<QLineEdit*>(widget());
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
-        text_ = from_q(text);
+        text_ = from_qstring(text);
         if (OnChange)
             vcl::detail::guarded(this, [this] { OnChange(this); });
     });
@@ -241,7 +229,7 @@ void TEdit::SetText(UnicodeString text)
     {
         auto* const edit = static_cast<QLineEdit*>(widget());
         const QSignalBlocker blocker(edit);
-        edit->setText(to_q(text_));
+        edit->setText(to_qstring(text_));
     }
     if (OnChange)
         OnChange(this);
@@ -266,7 +254,7 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, new QToolButton)
 void TButton::SetCaption(UnicodeString caption)
 {
     caption_ = std::move(caption);
-    static_cast<QToolButton*>(widget())->setText(to_q(caption_));
+    static_cast<QToolButton*>(widget())->setText(to_qstring(caption_));
 }
 
 void TButton::SetStyle(TButtonStyle style)
@@ -303,7 +291,7 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new QCheckBox)
 void TCheckBox::SetCaption(UnicodeString caption)
 {
     caption_ = std::move(caption);
-    static_cast<QCheckBox*>(widget())->setText(to_q(caption_));
+    static_cast<QCheckBox*>(widget())->setText(to_qstring(caption_));
 }
 
 void TCheckBox::SetChecked(bool checked)
@@ -329,7 +317,7 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner, new QLabel)
 void TLabel::SetCaption(UnicodeString caption)
 {
     caption_ = std::move(caption);
-    static_cast<QLabel*>(widget())->setText(to_q(caption_));
+    static_cast<QLabel*>(widget())->setText(to_qstring(caption_));
     adjust_size();
 }
 
@@ -348,8 +336,7 @@ void TLabel::apply_font()
 void TLabel::adjust_size()
 {
     // The description's bounds stand as given; the text sizes the label from then on.
-    const bool loading = IsLoading() || (GetOwner() != nullptr && GetOwner()->IsLoading());
-    if (!auto_size_ || loading)
+    if (!auto_size_ || InDescription())
         return;
     const QSize size = static_cast<QLabel*>(widget())->sizeHint();
     SetBounds(GetLeft(), GetTop(), size.width(), size.height());

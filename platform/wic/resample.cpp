@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "wic/channel_math.h"
+#include "wic/convert_pixels.h"
 #include "wic/pixel_format.h"
 
 #define STB_IMAGE_RESIZE_STATIC
@@ -29,34 +29,12 @@ bool resize(const BYTE* from, UINT from_width, UINT from_height, UINT from_strid
 }
 
 // 5-6-5 is resampled as 8-bit BGR.
-pixel_buffer unpack565(const pixel_buffer& from)
+void convert_picture(const pixel_buffer& from, pixel_buffer& to) noexcept
 {
-    pixel_buffer wide =
-        allocate_pixels(from.width, from.height, GUID_WICPixelFormat24bppBGR, false);
-    for (UINT y = 0; y < from.height; ++y) {
-        const BYTE* in = from.row(y);
-        BYTE* out = wide.row(y);
-        for (UINT x = 0; x < from.width; ++x, in += 2, out += 3) {
-            const unsigned v = unsigned(in[0]) | (unsigned(in[1]) << 8);
-            out[0] = expand5(v & 0x1F);
-            out[1] = expand6((v >> 5) & 0x3F);
-            out[2] = expand5(v >> 11);
-        }
-    }
-    return wide;
-}
-
-void repack565(const pixel_buffer& from, pixel_buffer& to)
-{
-    for (UINT y = 0; y < from.height; ++y) {
-        const BYTE* in = from.row(y);
-        BYTE* out = to.row(y);
-        for (UINT x = 0; x < from.width; ++x, in += 3, out += 2) {
-            const unsigned v = pack565(in[0], in[1], in[2]);
-            out[0] = BYTE(v);
-            out[1] = BYTE(v >> 8);
-        }
-    }
+    const format_desc& in = *find_format(from.format);
+    const format_desc& out = *find_format(to.format);
+    for (UINT y = 0; y < from.height; ++y)
+        convert_row(in, from.row(y), out, to.row(y), from.width);
 }
 
 } // namespace
@@ -70,14 +48,16 @@ HRESULT resample(const pixel_buffer& from, pixel_buffer& to, double covered_widt
     if (!desc || !(from.format == to.format))
         return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     if (desc->kind == layout::bgr565) {
-        const pixel_buffer wide = unpack565(from);
+        pixel_buffer wide =
+            allocate_pixels(from.width, from.height, GUID_WICPixelFormat24bppBGR, false);
+        convert_picture(from, wide);
         pixel_buffer narrow =
             allocate_pixels(to.width, to.height, GUID_WICPixelFormat24bppBGR, false);
         if (!resize(wide.data.get(), wide.width, wide.height, wide.stride, narrow.data.get(),
                     narrow.width, narrow.height, narrow.stride, 3, STBIR_ALPHA_CHANNEL_NONE,
                     covered))
             return E_OUTOFMEMORY;
-        repack565(narrow, to);
+        convert_picture(narrow, to);
         return S_OK;
     }
     const int channels = int(desc->bits / 8);

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -176,13 +175,8 @@ HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE /*token*/,
     std::u16string folder;
     if (const HRESULT hr = find_folder(id, flags, folder); hr != S_OK)
         return hr;
-    auto* const text =
-        static_cast<char16_t*>(CoTaskMemAlloc((folder.size() + 1) * sizeof(char16_t)));
-    if (text == nullptr)
-        return E_OUTOFMEMORY;
-    std::memcpy(text, folder.c_str(), (folder.size() + 1) * sizeof(char16_t));
-    *path = text;
-    return S_OK;
+    *path = win32::task_memory_copy(folder);
+    return *path == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
 namespace win32::test_hooks {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "win32/native_path.h"
+#include "win32/regular_file.h"
 
 namespace {
 
@@ -31,20 +31,11 @@ std::FILE* _wfopen(const char16_t* path, const char16_t* mode)
         errno = EINVAL;
         return nullptr;
     }
-    // O_NONBLOCK keeps a FIFO without a peer from blocking the open; it is cleared again
-    // once the object is known to be a regular file.
-    const int flags = (*writing ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
-    const int fd = ::open(native->c_str(), flags, 0666);
+    const int fd = win32::open_regular_file(*native, *writing ? O_WRONLY | O_CREAT : O_RDONLY);
     if (fd < 0)
         return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return nullptr;
-    }
     // Truncate only after the type check, so no other kind of object is touched.
-    if (::fcntl(fd, F_SETFL, 0) != 0 || (*writing && ::ftruncate(fd, 0) != 0)) {
+    if (*writing && ::ftruncate(fd, 0) != 0) {
         const int saved = errno;
         ::close(fd);
         errno = saved;

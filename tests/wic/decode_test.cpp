@@ -198,6 +198,19 @@ TEST(Decode, CorruptedBytesNeverCrash)
     }
 }
 
+// An 8 x 8 JPEG whose frame header is patched to claim side x side pixels.
+std::vector<BYTE> small_jpeg_claiming(UINT side)
+{
+    std::vector<BYTE> jpeg = encode_jpeg(gradient(8, 8));
+    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = jpeg[i + 7] = BYTE(side >> 8);
+            jpeg[i + 6] = jpeg[i + 8] = BYTE(side);
+            break;
+        }
+    return jpeg;
+}
+
 TEST(Decode, OversizedPicturesAreRefusedBeforeAllocating)
 {
     const auto factory = make_factory();
@@ -220,15 +233,8 @@ TEST(Decode, OversizedPicturesAreRefusedBeforeAllocating)
     set_le(22, 30000);
     EXPECT_EQ(load_and_touch(factory.get(), bmp), WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
 
-    // A JPEG frame header patched to 60000 x 60000.
-    std::vector<BYTE> jpeg = encode_jpeg(gradient(8, 8));
-    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 5] = jpeg[i + 7] = 0xEA;
-            jpeg[i + 6] = jpeg[i + 8] = 0x60;
-            break;
-        }
-    EXPECT_EQ(load_and_touch(factory.get(), jpeg), WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+    EXPECT_EQ(load_and_touch(factory.get(), small_jpeg_claiming(60000)),
+              WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
 }
 
 TEST(Decode, ShortDataClaimingAHugePictureIsRefused)
@@ -236,15 +242,8 @@ TEST(Decode, ShortDataClaimingAHugePictureIsRefused)
     // 16000 x 16000 is within the limits, but a few hundred bytes cannot hold it: loading
     // must fail without taking the picture's memory first.
     const auto factory = make_factory();
-    std::vector<BYTE> jpeg = encode_jpeg(gradient(8, 8));
-    for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 5] = jpeg[i + 7] = 0x3E;
-            jpeg[i + 6] = jpeg[i + 8] = 0x80;
-            break;
-        }
     ref<IWICBitmap> bitmap;
-    EXPECT_EQ(decode(factory.get(), jpeg, bitmap), WINCODEC_ERR_BADIMAGE);
+    EXPECT_EQ(decode(factory.get(), small_jpeg_claiming(16000), bitmap), WINCODEC_ERR_BADIMAGE);
 
     // A PNG of that size whose image data is one tiny chunk.
     std::vector<BYTE> png = png_header_only(16000, 16000);
