@@ -8,11 +8,8 @@ namespace {
 
 void show_failure(const UnicodeString& message)
 {
-    try {
-        throw Exception(message);
-    } catch (Exception& e) {
-        Application->ShowException(&e);
-    }
+    Exception e(message);
+    Application->ShowException(&e);
 }
 
 } // namespace

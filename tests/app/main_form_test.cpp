@@ -11,6 +11,7 @@
 
 #include "app/Lumivant_MainUnit.h"
 #include "app/Lumivant_Program.h"
+#include "common/scratch_folder.h"
 #include "vcl/gui_environment.h"
 
 namespace {
@@ -22,16 +23,13 @@ class TempHome {
 public:
     TempHome()
     {
-        std::string pattern = (fs::temp_directory_path() / "lumivant-app-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        setenv("HOME", root_.c_str(), 1);
-        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        setenv("HOME", root_.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", data().c_str(), 1);
     }
-    ~TempHome() { fs::remove_all(root_); }
-    fs::path data() const { return root_ / "data"; }
+    fs::path data() const { return root_.path() / "data"; }
 
 private:
-    fs::path root_;
+    lumivant_test::scratch_folder root_;
 };
 
 struct MainForm : ::testing::Test {

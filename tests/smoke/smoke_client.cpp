@@ -120,14 +120,16 @@ int main(int argc, char** argv)
     if (command == "find" && argc == 4) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3]));
-        while (std::chrono::steady_clock::now() < deadline) {
+        // Looks at least once, so a wait of 0 seconds checks the windows as they are now.
+        for (;;) {
             if (const Window w = find(display.get(), DefaultRootWindow(display.get()), argv[2])) {
                 std::printf("%lu\n", static_cast<unsigned long>(w));
                 return 0;
             }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return 1;
     }
     if (command == "close" && argc == 3)
         return close_window(display.get(), static_cast<Window>(std::strtoul(argv[2], nullptr, 10)));
