@@ -17,3 +17,8 @@ if(TARGET bench_thumbnail_page)
   target_link_libraries(bench_thumbnail_page PRIVATE lumivant_app)
   target_include_directories(bench_thumbnail_page PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endif()
+
+# bench_file_search: the tests' scratch folder.
+if(TARGET bench_file_search)
+  target_include_directories(bench_file_search PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endif()

@@ -5,15 +5,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "common/scratch_folder.h"
 #include "trovix/file_search.h"
 #include "trovix/path.h"
 
@@ -21,34 +20,17 @@ namespace {
 
 constexpr int file_count = 100000;
 
-class generated_folder {
+class generated_folder : public lumivant_test::scratch_folder {
 public:
     generated_folder()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lumivant-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        path_ = pattern;
         const char* const kinds[] = {".png", ".txt", ".JPG", ".json"};
         char name[64];
         for (int i = 0; i < file_count; ++i) {
             std::snprintf(name, sizeof name, "img_%06d%s", i, kinds[i % 4]);
-            std::ofstream{path_ / name};
+            std::ofstream{path() / name};
         }
     }
-    ~generated_folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    generated_folder(const generated_folder&) = delete;
-    generated_folder& operator=(const generated_folder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 const generated_folder& folder()
