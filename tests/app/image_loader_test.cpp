@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/image_loader.h"
 #include "com/shlwapi.h"
@@ -189,7 +191,14 @@ TEST_F(ImageLoader, DestructionWaitsForTheWorker)
         auto loader = std::make_unique<zelk::image_loader>();
         ASSERT_TRUE(start(*loader, slow));
     }
-    EXPECT_EQ(threads_of_this_process(), before);
+    // A joined thread can stay listed for a moment while the kernel finishes its exit;
+    // one that was never joined stays listed for good.
+    std::size_t after = threads_of_this_process();
+    for (int tries = 0; after > before && tries < 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        after = threads_of_this_process();
+    }
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
