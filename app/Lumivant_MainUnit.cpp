@@ -35,18 +35,19 @@ TLumivant_MainForm::TLumivant_MainForm(TComponent* Owner) : TForm(Owner)
     CreateFromDescription();
     FConfigFolder =
         trovix::make_os_path(trovix::local_app_data, trovix::path_t(u"Lumivant\\config"), true);
-    // The rows for the list panel's height are laid out here once row views exist.
+    LayoutItemViews(pnlList);
     Caption = Format(u"Lumivant - %s", {LumivantVersion});
     // A one-pixel frame around the insert memo.
     shpMemo->SetBounds(mmoInsert->Left - 1, mmoInsert->Top - 1, mmoInsert->Width + 2,
                        mmoInsert->Height + 2);
-    // The options file is applied here once it is read.
+    LoadOptions();
 }
 
 TLumivant_MainForm::~TLumivant_MainForm()
 {
-    // Saving the options and deleting the rows come first once they exist; the members
-    // and then the controls go afterwards.
+    SaveOptions();
+    ClearItemViews();
+    // The members and then the controls go afterwards.
 }
 
 void TLumivant_MainForm::Dispatch(TMessage& Message)
@@ -64,23 +65,6 @@ void TLumivant_MainForm::Dispatch(TMessage& Message)
     default:
         TForm::Dispatch(Message);
     }
-}
-
-// Until the autosave, the list's wheel scrolling and the rebuild of the rows exist, their
-// messages take the inherited way.
-void TLumivant_MainForm::WMTimer(TMessage& Message)
-{
-    TForm::Dispatch(Message);
-}
-
-void TLumivant_MainForm::WMMouseWheel(TMessage& Message)
-{
-    TForm::Dispatch(Message);
-}
-
-void TLumivant_MainForm::WMExitSizeMove(TMessage& Message)
-{
-    TForm::Dispatch(Message);
 }
 
 void TLumivant_MainForm::Beenden1Click(TObject* /*Sender*/)

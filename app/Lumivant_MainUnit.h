@@ -1,6 +1,7 @@
 #pragma once
 // The main window of the caption editor.
 
+#include <set>
 #include <vector>
 
 #include "trovix/file_search.h"
@@ -47,7 +48,22 @@ public: // published: built by the form description, owned by the form
     TMenuItem* UTF16BE1 = nullptr;
     TMenuItem* Seitenweisescrollen1 = nullptr;
 
+    // Handlers bound by the form description. Each lives in the file of its concern:
+    // session_file.cpp, caption_saving.cpp, bulk_edit.cpp, item_list.cpp, file_filter.cpp.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void Ordnerffnen1Click(TObject* Sender);
+    void btnDebugClick(TObject* Sender);
+    void nderungspeichern1Click(TObject* Sender);
     void Beenden1Click(TObject* Sender);
+    void Rck1Click(TObject* Sender);
+    void btnInsertClick(TObject* Sender);
+    void amAnfang1Click(TObject* Sender);
+    void amEnde1Click(TObject* Sender);
+    void scrlbrItemsScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+    void edtFilterChange(TObject* Sender);
+    void chkUseFilterClick(TObject* Sender);
+    void chkUseRegexClick(TObject* Sender);
+    void btnFilterClick(TObject* Sender);
 
 public:
     // Builds the window and makes the configuration folder; raises trovix::error
@@ -69,7 +85,45 @@ public:
     trovix::path_t FFolder;
     trovix::path_t FSessionFile;
 
+    // Caption files that existed at the scan but could not be read: never overwritten by a
+    // save, since the user never saw their text (in memory only).
+    std::set<trovix::path_t> FUnreadableCaptions;
+    // True while OpenFolder restores the filter controls from a session file: their
+    // handlers then only set enable states and validate, they never apply the filter.
+    bool FRestoringFilter = false;
+
+    // Session document (session_document.cpp).
+    bool IsAnyItemModified();
+
+    // Folder scan (folder_scan.cpp).
+    bool ScanFolder(const trovix::path_t& folder, const trovix::path_t& extensions,
+                    trovix::json::node& session);
+
+    // Opening a folder and the session file (session_file.cpp).
+    void OpenFolder(const trovix::path_t& folder);
+    void ResetItemList();
+    bool ConfirmSaveChanges();
+
+    // Item list and scrolling (item_list.cpp).
+    void CreateItemViews(unsigned count, TWinControl* parent);
+    void LayoutItemViews(TPanel* list);
+    void RebuildItemViews();
+    void ClearItemViews();
+    void ShowItems(int first, int count, bool reload);
+
+    // Saving captions (caption_saving.cpp).
+    void SaveAll(trovix::json::node& session);
+    void UpdateModifiedStatus();
+
+    // Inserting text (bulk_edit.cpp).
+    void InsertText(bool at_end);
+
+    // Options file (options_file.cpp).
+    void LoadOptions();
+    void SaveOptions();
+
 protected:
+    // Message handlers: WMTimer in session_file.cpp, the other two in item_list.cpp.
     void WMTimer(TMessage& Message);
     void WMMouseWheel(TMessage& Message);
     void WMExitSizeMove(TMessage& Message);
@@ -87,6 +141,20 @@ inline constexpr const char16_t* LumivantVersion = u"1.1";
 // The unit's attribute tests for the folder scan: directories and regular files.
 inline constexpr trovix::check_attribute DirectoryTest{trovix::find_flag_directory, true};
 inline constexpr trovix::check_attribute RegularFileTest{trovix::find_flag_file, true};
+
+// The autosave timer of the session file.
+inline constexpr UINT_PTR AutosaveTimerId = 0xF001;
+inline constexpr UINT AutosaveInterval = 60000;
+
+// The picture extensions of a folder scan.
+inline constexpr const char16_t* PictureExtensions = u".png;.jpeg;.jpg;.bmp";
+
+// The name filter of the scan: true when `name` passes `pattern`. folder_scan.cpp.
+bool MatchFileName(const trovix::path_t& name, const trovix::path_t& pattern, bool regex);
+
+// Writes one caption file in the save setting (0 UTF-8, 1 UTF-8 with BOM, 2 UTF-16 LE,
+// 3 UTF-16 BE); true only when the file was written completely. caption_saving.cpp.
+bool SaveItemText(const trovix::path_t& path, int setting, const trovix::json::node* caption);
 
 // The unit's start and end; the end releases the statics built on first use.
 void InitMainUnitStatics();

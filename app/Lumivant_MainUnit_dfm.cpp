@@ -156,6 +156,20 @@ void TLumivant_MainForm::CreateFromDescription()
 
     EndLoading();
 
-    // Handlers. Those of the other commands are bound here as the commands are built.
-    Beenden1->OnClick = vcl::method(this, &TLumivant_MainForm::Beenden1Click);
+    // Handlers.
+    using M = TLumivant_MainForm;
+    OnCloseQuery = vcl::method(this, &M::FormCloseQuery);
+    Ordnerffnen1->OnClick = vcl::method(this, &M::Ordnerffnen1Click);
+    nderungspeichern1->OnClick = vcl::method(this, &M::nderungspeichern1Click);
+    Beenden1->OnClick = vcl::method(this, &M::Beenden1Click);
+    Rck1->OnClick = vcl::method(this, &M::Rck1Click);
+    btnInsert->OnClick = vcl::method(this, &M::btnInsertClick);
+    amAnfang1->OnClick = vcl::method(this, &M::amAnfang1Click);
+    amEnde1->OnClick = vcl::method(this, &M::amEnde1Click);
+    btnDebug->OnClick = vcl::method(this, &M::btnDebugClick);
+    scrlbrItems->OnScroll = vcl::method(this, &M::scrlbrItemsScroll);
+    edtFilter->OnChange = vcl::method(this, &M::edtFilterChange);
+    chkUseFilter->OnClick = vcl::method(this, &M::chkUseFilterClick);
+    chkUseRegex->OnClick = vcl::method(this, &M::chkUseRegexClick);
+    btnFilter->OnClick = vcl::method(this, &M::btnFilterClick);
 }
