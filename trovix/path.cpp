@@ -102,4 +102,13 @@ path_t replace_extension(const path_t& path, const u16string& extension)
     return result;
 }
 
+path_t display_path(const path_t& path)
+{
+    path_t shown = path;
+    for (char16_t& unit : shown)
+        if (unit == u'\\')
+            unit = u'/';
+    return shown;
+}
+
 } // namespace trovix

@@ -39,4 +39,7 @@ path_t remove_extension(const path_t& path);
 // An extension without leading '.' gets one; an empty one just removes the old.
 path_t replace_extension(const path_t& path, const u16string& extension);
 
+// The path as the user reads it: every backslash shown as '/', the system's separator.
+path_t display_path(const path_t& path);
+
 } // namespace trovix
