@@ -1,27 +1,93 @@
-// The companion pattern library. (To be built: matching over PCRE2.)
+// The companion pattern library: the four exported calls over PCRE2 (16-bit).
 #include "DIDIDIRUVIDOZEV.h"
+
+#include <string>
+#include <string_view>
+
+#include "compiled_pattern.h"
+#include "error_code.h"
+#include "plain_pattern.h"
+
+namespace {
+
+bool usable(const char16_t* text, std::int32_t length)
+{
+    return text != nullptr && length >= 0;
+}
+
+std::u16string_view view(const char16_t* text, std::int32_t length)
+{
+    return {text, static_cast<std::size_t>(length)};
+}
+
+// The kept patterns: one per thread and kind of match, so threads never share PCRE2 state.
+thread_local pattern::pattern_cache regex_cache;
+thread_local pattern::pattern_cache plain_cache;
+thread_local std::u16string plain_source;
+thread_local pattern::plain_translation plain_regex;
+thread_local std::u16string name_buffer;
+thread_local std::u16string last_message;
+
+} // namespace
 
 extern "C" {
 
-std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t*, std::int32_t, const char16_t*,
-                                        std::int32_t)
+std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_length,
+                                        const char16_t* pattern, std::int32_t pattern_length)
 {
-    return 0;
+    if (!usable(name, name_length) || !usable(pattern, pattern_length))
+        return 0;
+    try {
+        auto& compiled = regex_cache.get(view(pattern, pattern_length), pattern::regex_options);
+        return compiled.matches(view(name, name_length)) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
-std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t*, std::int32_t, const char16_t*,
-                                        std::int32_t)
+std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_length,
+                                        const char16_t* pattern, std::int32_t pattern_length)
 {
-    return 0;
+    if (!usable(name, name_length) || !usable(pattern, pattern_length))
+        return 0;
+    try {
+        const std::u16string_view plain = view(pattern, pattern_length);
+        // The translation is kept beside the plain text, so a scan translates once too.
+        if (plain != plain_source || plain_regex.regex.empty()) {
+            plain_regex = pattern::translate_plain(plain);
+            plain_source.assign(plain);
+        }
+        auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options);
+        const auto subject = pattern::replace_lone_surrogates(view(name, name_length), name_buffer);
+        return compiled.matches(subject) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
-std::int32_t DIDIDIRUVIDOZEV_Validate(const char16_t*, std::int32_t)
+std::int32_t DIDIDIRUVIDOZEV_Validate(const char16_t* pattern, std::int32_t pattern_length)
 {
-    return 0;
+    if (!usable(pattern, pattern_length))
+        return pattern::make_error_code(pattern::no_pattern_error, 0);
+    try {
+        const std::u16string_view text = view(pattern, pattern_length);
+        const pattern::compiled_pattern compiled(text, pattern::regex_options);
+        if (compiled.valid())
+            return 0;
+        return pattern::make_error_code(compiled.error(),
+                                        pattern::count_characters(text, compiled.error_offset()));
+    } catch (...) {
+        return pattern::make_error_code(PCRE2_ERROR_HEAP_FAILED, 0);
+    }
 }
 
-const char16_t* DIDIDIRUVIDOZEV_Message(std::int32_t)
+const char16_t* DIDIDIRUVIDOZEV_Message(std::int32_t code)
 {
-    return u"";
+    try {
+        last_message = pattern::error_message(code);
+    } catch (...) {
+        last_message.clear();
+    }
+    return last_message.c_str();
 }
 }

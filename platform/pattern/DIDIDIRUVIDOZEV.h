@@ -5,20 +5,36 @@
 
 #include <cstdint>
 
+// Only these four calls leave the shared library.
+#define DIDIDIRUVIDOZEV_EXPORT __attribute__((visibility("default")))
+
 extern "C" {
 
-// Ordinal 1: 1 when the regular expression matches somewhere in the name, else 0.
-std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_length,
-                                        const char16_t* pattern, std::int32_t pattern_length);
+// Ordinal 1: 1 when the regular expression matches somewhere in the name, else 0. Case
+// counts unless the pattern says (?i); ^ and $ anchor. A lone surrogate in the name never
+// matches anything. An invalid pattern, a null pointer, a negative length and a pattern
+// that runs into the match limits give 0. The last pattern stays compiled per thread.
+DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name,
+                                                               std::int32_t name_length,
+                                                               const char16_t* pattern,
+                                                               std::int32_t pattern_length);
 
-// Ordinal 2: 1 when the plain pattern matches the name, else 0.
-std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_length,
-                                        const char16_t* pattern, std::int32_t pattern_length);
+// Ordinal 2: 1 when the plain pattern matches the name, else 0. Case never counts (Unicode
+// case folding). `*` stands for any run of characters, `?` for exactly one; a pattern
+// without them matches anywhere in the name, one with them must cover the whole name.
+DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name,
+                                                               std::int32_t name_length,
+                                                               const char16_t* pattern,
+                                                               std::int32_t pattern_length);
 
-// Ordinal 3: 0 for a valid regular expression, else an error code with the top four bits set.
-std::int32_t DIDIDIRUVIDOZEV_Validate(const char16_t* pattern, std::int32_t pattern_length);
+// Ordinal 3: 0 for a regular expression that ordinal 1 accepts, else
+// 0xF0000000 | min(character position, 0xFFF) << 12 | (PCRE2 error number & 0xFFF).
+// A null pointer or a negative length also gives a code with the top four bits set.
+DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_Validate(const char16_t* pattern,
+                                                             std::int32_t pattern_length);
 
-// Ordinal 4: the German message of an error code of ordinal 3; valid until the next call
-// on the same thread. The empty text for a code without the top four bits.
-const char16_t* DIDIDIRUVIDOZEV_Message(std::int32_t code);
+// Ordinal 4: the German message of an error code of ordinal 3, "Fehler an Position N: "
+// (N in characters from 1) and a short description; valid until the next call on the same
+// thread. The empty text for a code without the top four bits.
+DIDIDIRUVIDOZEV_EXPORT const char16_t* DIDIDIRUVIDOZEV_Message(std::int32_t code);
 }

@@ -1,0 +1,69 @@
+#include "compiled_pattern.h"
+
+#include <algorithm>
+
+namespace pattern {
+
+namespace {
+
+PCRE2_SPTR16 units(std::u16string_view text)
+{
+    // PCRE2 wants a pointer even for an empty text.
+    static constexpr char16_t empty[] = u"";
+    return reinterpret_cast<PCRE2_SPTR16>(text.empty() ? empty : text.data());
+}
+
+} // namespace
+
+std::uint32_t match_limit_for(std::size_t subject_length)
+{
+    constexpr std::size_t base = 2000;
+    constexpr std::size_t ceiling = 1000000;
+    const std::size_t n = std::min<std::size_t>(subject_length, 2000);
+    return static_cast<std::uint32_t>(std::min(base + n * n / 2, ceiling));
+}
+
+compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t options)
+{
+    PCRE2_SIZE offset = 0;
+    code_.reset(pcre2_compile_16(units(text), text.size(), options, &error_, &offset, nullptr));
+    if (!code_) {
+        error_offset_ = offset;
+        return;
+    }
+    error_ = 0;
+    // Without JIT support the interpreter runs the same pattern, only slower.
+    pcre2_jit_compile_16(code_.get(), PCRE2_JIT_COMPLETE);
+    match_data_.reset(pcre2_match_data_create_16(1, nullptr));
+    match_context_.reset(pcre2_match_context_create_16(nullptr));
+    if (!match_data_ || !match_context_) {
+        code_.reset();
+        error_ = PCRE2_ERROR_NOMEMORY;
+        return;
+    }
+    pcre2_set_depth_limit_16(match_context_.get(), depth_limit);
+    pcre2_set_heap_limit_16(match_context_.get(), heap_limit_kib);
+}
+
+bool compiled_pattern::matches(std::u16string_view subject)
+{
+    if (!code_)
+        return false;
+    pcre2_set_match_limit_16(match_context_.get(), match_limit_for(subject.size()));
+    const int result = pcre2_match_16(code_.get(), units(subject), subject.size(), 0, 0,
+                                      match_data_.get(), match_context_.get());
+    return result >= 0;
+}
+
+compiled_pattern& pattern_cache::get(std::u16string_view text, std::uint32_t options)
+{
+    if (!pattern_ || options != options_ || text != text_) {
+        pattern_.reset();
+        text_.assign(text);
+        options_ = options;
+        pattern_.emplace(text_, options);
+    }
+    return *pattern_;
+}
+
+} // namespace pattern
