@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "app/Lumivant_FrameUnit.h"
 #include "app/Lumivant_MainUnit.h"
 #include "app/Lumivant_Program.h"
 #include "trovix/library.h"
@@ -12,10 +13,10 @@
 int main()
 {
     // The units' start-up on this, the main thread, in the order of the units: the preview
-    // unit (its statics once it exists), the library's lazily built state, the main unit's
-    // statics (the library's state is then found built), the library unit's own globals.
+    // unit (its statics, then the library's lazily built state), the main unit's statics
+    // (the library's state is then found built), the library unit's own globals.
     try {
-        trovix::init_library_statics();
+        InitFrameUnit();
         InitMainUnitStatics();
         trovix::init_library_statics();
     } catch (std::exception& e) {
@@ -37,8 +38,9 @@ int main()
             delete Lumivant_MainForm;
             Lumivant_MainForm = nullptr;
             ExitMainUnitStatics();
-            // The preview window is released here once it exists; then whatever else the
+            // A preview window still open goes with the preview unit; then whatever else the
             // application still owns.
+            ExitFrameUnit();
             application.DestroyComponents();
         }
         // Every window and bitmap is gone: the library's globals can go, Qt last.
