@@ -3,6 +3,8 @@
 //   smoke_client find TITLE SECONDS    prints the window id; exit 1 when none appears
 //   smoke_client close ID
 //   smoke_client shot FILE.png
+//   smoke_client region X Y W H       prints "<distinct colours> <red pixels> <hash>" of a
+//                                      part of the screen (root coordinates)
 // Qt first: Xlib's macros (Status, None) break Qt's headers.
 #include <QImage>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -84,6 +87,35 @@ int close_window(Display* display, Window window)
     return 0;
 }
 
+// What a part of the screen shows, in three numbers that the journeys compare: how many
+// colours, how many clearly red pixels (error texts), and a hash of the pixels.
+int region(Display* display, int x, int y, unsigned width, unsigned height)
+{
+    const Window root = DefaultRootWindow(display);
+    XImage* const image = XGetImage(display, root, x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 1;
+    std::set<unsigned long> colours;
+    unsigned long red = 0;
+    unsigned long long hash = 1469598103934665603ull;
+    for (unsigned row = 0; row < height; ++row) {
+        for (unsigned column = 0; column < width; ++column) {
+            const unsigned long pixel =
+                XGetPixel(image, static_cast<int>(column), static_cast<int>(row));
+            colours.insert(pixel);
+            const unsigned long r = (pixel & image->red_mask) >> 16;
+            const unsigned long g = (pixel & image->green_mask) >> 8;
+            const unsigned long b = pixel & image->blue_mask;
+            if (r > 160 && g < 100 && b < 100)
+                ++red;
+            hash = (hash ^ pixel) * 1099511628211ull;
+        }
+    }
+    XDestroyImage(image);
+    std::printf("%zu %lu %llx\n", colours.size(), red, hash);
+    return 0;
+}
+
 int screenshot(Display* display, const char* file)
 {
     const Window root = DefaultRootWindow(display);
@@ -135,6 +167,11 @@ int main(int argc, char** argv)
         return close_window(display.get(), static_cast<Window>(std::strtoul(argv[2], nullptr, 10)));
     if (command == "shot" && argc == 3)
         return screenshot(display.get(), argv[2]);
-    std::fprintf(stderr, "usage: smoke_client find TITLE SECONDS | close ID | shot FILE\n");
+    if (command == "region" && argc == 6)
+        return region(display.get(), std::atoi(argv[2]), std::atoi(argv[3]),
+                      static_cast<unsigned>(std::atoi(argv[4])),
+                      static_cast<unsigned>(std::atoi(argv[5])));
+    std::fprintf(
+        stderr, "usage: smoke_client find TITLE SECONDS | close ID | shot FILE | region X Y W H\n");
     return 2;
 }
