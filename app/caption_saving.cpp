@@ -1,13 +1,198 @@
-// Saving the modified captions and the modified notice. (To be built.)
+// Saving the modified captions and the modified notice.
+#include "app/caption_saving.h"
+
+#include <string>
+#include <unordered_map>
+
 #include "app/Lumivant_MainUnit.h"
+#include "app/session_document.h"
+#include "trovix/atomic_batch.h"
+#include "trovix/encoding.h"
+#include "trovix/filesystem.h"
+#include "trovix/json/binary.h"
+#include "trovix/path.h"
+#include "trovix/text_file.h"
+
+using namespace trovix::json;
+
+namespace {
+
+constexpr const char16_t* ModifiedNotice = u"Inhalt wurde geändert";
+constexpr std::size_t not_written = static_cast<std::size_t>(-1);
+
+// One caption file of the save and the caption it receives (the last item's).
+struct StagedCaption {
+    trovix::path_t target;
+    const trovix::u8string* text;
+};
+
+void SetModified(node* item, bool modified)
+{
+    if (node* flag = MakeTypedNode(item, "modified", jt_boolean))
+        flag->data.value.boolean = modified;
+}
+
+} // namespace
+
+int SaveSettingOf(bool utf8_with_bom, bool utf16le, bool utf16be)
+{
+    if (utf8_with_bom)
+        return 0;
+    if (utf16le)
+        return 2;
+    if (utf16be)
+        return 3;
+    return 1;
+}
+
+CaptionEncoding CaptionEncodingOf(int setting)
+{
+    switch (setting) {
+    case 1:
+        return {0, false};
+    case 2:
+        return {1, true};
+    case 3:
+        return {2, true};
+    default:
+        return {0, true};
+    }
+}
+
+trovix::path_t CaptionPathOf(const trovix::u8string& image)
+{
+    if (image.empty())
+        return {};
+    return trovix::replace_extension(trovix::path_t(trovix::to_utf16(image)),
+                                     trovix::u16string(u".txt"));
+}
+
+SaveOutcome SaveModifiedCaptions(node& session, int setting,
+                                 const std::set<trovix::path_t>& unreadable)
+{
+    SaveOutcome outcome;
+    node* items = SessionItems(session);
+    if (items == nullptr)
+        return outcome;
+
+    // The plan: every modified item with the caption file it goes to (or none), each
+    // caption file once. By index: the walk stays linear.
+    std::vector<std::pair<node*, std::size_t>> planned;
+    std::vector<StagedCaption> staged;
+    std::unordered_map<std::u16string, std::size_t> file_index;
+    for (node* item : items->data.nodes_ptr()->items) {
+        if (!ItemModified(item))
+            continue;
+        const trovix::u8string& text = ItemText(item, "info_text");
+        PushLimitedBytes(text, find_child(item, node_search::by_name("memory")), MemoryLimit);
+        trovix::path_t target = CaptionPathOf(ItemText(item, "image"));
+        if (target.empty() || unreadable.contains(target)) {
+            planned.emplace_back(item, not_written);
+            continue;
+        }
+        const auto [slot, fresh] = file_index.try_emplace(target, staged.size());
+        if (fresh)
+            staged.push_back({std::move(target), &text});
+        else
+            staged[slot->second].text = &text; // the later item wins
+        planned.emplace_back(item, slot->second);
+    }
+
+    // Every caption file is written beside its target first, then all are put in place.
+    const CaptionEncoding encoding = CaptionEncodingOf(setting);
+    trovix::atomic_batch batch;
+    std::vector<std::size_t> batch_slot(staged.size(), not_written);
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        if (batch.stage_text(staged[i].target, *staged[i].text, encoding.id, encoding.bom))
+            batch_slot[i] = batch.size() - 1;
+    const std::vector<bool> committed = batch.commit();
+
+    for (const auto& [item, file] : planned) {
+        const bool written = file != not_written && batch_slot[file] != not_written &&
+                             batch_slot[file] < committed.size() && committed[batch_slot[file]];
+        SetModified(item, !written);
+        ++(written ? outcome.saved : outcome.failed);
+    }
+    return outcome;
+}
+
+UnsavedCaptions FindUnsavedCaptions(const node& session, std::size_t limit)
+{
+    UnsavedCaptions unsaved;
+    const node* items = SessionItems(session);
+    if (items == nullptr)
+        return unsaved;
+    for (const node* item : items->data.nodes_ptr()->items) {
+        if (!ItemModified(item))
+            continue;
+        ++unsaved.count;
+        if (unsaved.first_files.size() >= limit)
+            continue;
+        trovix::path_t file = CaptionPathOf(ItemText(item, "image"));
+        if (file.empty())
+            continue;
+        bool named = false;
+        for (const trovix::path_t& earlier : unsaved.first_files)
+            named = named || earlier == file;
+        if (!named)
+            unsaved.first_files.push_back(std::move(file));
+    }
+    return unsaved;
+}
+
+UnicodeString UnsavedCaptionsMessage(const UnsavedCaptions& unsaved)
+{
+    UnicodeString text = unsaved.count == 1
+                             ? UnicodeString(u"1 Text konnte nicht gespeichert werden:")
+                             : Format(u"%d Texte konnten nicht gespeichert werden:",
+                                      {static_cast<long long>(unsaved.count)});
+    for (const trovix::path_t& file : unsaved.first_files)
+        text += UnicodeString(u"\n") + UnicodeString(std::u16string(trovix::display_path(file)));
+    if (unsaved.count > unsaved.first_files.size())
+        text += UnicodeString(u"\n…");
+    text += UnicodeString(u"\n\nDie Änderungen bleiben erhalten.");
+    return text;
+}
+
+bool SaveItemText(const trovix::path_t& path, int setting, const node* caption)
+{
+    try {
+        const trovix::u8string& text = caption != nullptr && caption->data.is_type(jt_string) &&
+                                               caption->data.check_state_flags(sf_initialized)
+                                           ? *caption->data.string_ptr()
+                                           : empty_string;
+        if (path.empty())
+            return false;
+        const CaptionEncoding encoding = CaptionEncodingOf(setting);
+        return trovix::write_text_file(text, path, encoding.id, encoding.bom);
+    } catch (...) {
+        return false;
+    }
+}
 
 void TLumivant_MainForm::nderungspeichern1Click(TObject*)
 {
     SaveAll(FSession);
+    // The user asked for the save: captions that stay unsaved are named, not hidden.
+    if (IsAnyItemModified())
+        MessageDlg(UnsavedCaptionsMessage(FindUnsavedCaptions(FSession, NamedFilesLimit)), mtError,
+                   {mbOK}, 0);
 }
-void TLumivant_MainForm::SaveAll(trovix::json::node&) {}
-void TLumivant_MainForm::UpdateModifiedStatus() {}
-bool SaveItemText(const trovix::path_t&, int, const trovix::json::node*)
+
+void TLumivant_MainForm::SaveAll(node& session)
 {
-    return false;
+    if (!session.data.nodes_ptr()->empty() && trovix::is_file(FSessionFile))
+        save_json_binary(FSessionFile, &session);
+    if (find_child(&session, node_search::by_name("items")) == nullptr)
+        return;
+    const int setting = SaveSettingOf(UTF8mitBOM1->Checked, UTF16LE1->Checked, UTF16BE1->Checked);
+    SaveModifiedCaptions(session, setting, FUnreadableCaptions);
+    if (!FModifiedShown || !IsAnyItemModified())
+        UpdateModifiedStatus();
+}
+
+void TLumivant_MainForm::UpdateModifiedStatus()
+{
+    FModifiedShown = IsAnyItemModified();
+    statStatus->Panels->Items[1]->Text = FModifiedShown ? ModifiedNotice : u"";
 }
