@@ -152,8 +152,9 @@ inline constexpr const char16_t* PictureExtensions = u".png;.jpeg;.jpg;.bmp";
 // The name filter of the scan: true when `name` passes `pattern`. folder_scan.cpp.
 bool MatchFileName(const trovix::path_t& name, const trovix::path_t& pattern, bool regex);
 
-// Writes one caption file in the save setting (0 UTF-8, 1 UTF-8 with BOM, 2 UTF-16 LE,
-// 3 UTF-16 BE); true only when the file was written completely. caption_saving.cpp.
+// Writes one caption file in the save setting (0 UTF-8 with BOM, 1 UTF-8, 2 UTF-16 LE,
+// 3 UTF-16 BE; not the options file's numbering); true only when the file was written
+// completely. caption_saving.cpp.
 bool SaveItemText(const trovix::path_t& path, int setting, const trovix::json::node* caption);
 
 // The unit's start and end; the end releases the statics built on first use.
