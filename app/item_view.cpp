@@ -1,17 +1,126 @@
-// The row view. (To be built.)
+// The row view: its controls, the caption shown without being recorded, and the record of
+// the user's edits in the item.
 #include "app/item_view.h"
+
+#include "app/Lumivant_MainUnit.h"
+#include "app/item_page.h"
+#include "app/row_geometry.h"
+#include "app/session_document.h"
+#include "trovix/encoding.h"
+#include "trovix/unicode_string.h"
 
 TItemView::TItemView(int width) : TPanel(nullptr)
 {
     Width = width;
-    Height = 162;
+    Height = RowHeight;
+    BevelOuter = bvNone;
+    BevelKind = bkFlat;
+    BevelEdges = TBevelEdges{beBottom};
+    CreateControls();
 }
+
 TItemView::TItemView(TComponent* owner) : TPanel(owner) {}
-TItemView::~TItemView() = default;
-void TItemView::CreateControls() {}
-void TItemView::DeleteControls() {}
-void TItemView::SetInfoText(const trovix::u16string&) {}
-void TItemView::MemoChange(TObject*) {}
+
+TItemView::~TItemView()
+{
+    DeleteControls();
+    // The loader goes next (the last member first): it waits for a worker still running.
+}
+
+void TItemView::CreateControls()
+{
+    const RowGeometry g = RowGeometryFor(Width);
+
+    // Creation order is drawing order: shapes under the picture, the picture under the
+    // label; the memo, being windowed, lies above them all.
+    FMemoFrame = std::make_unique<TShape>(nullptr);
+    FMemoFrame->Parent = this;
+    FMemoFrame->Shape = stRectangle;
+    FMemoFrame->Brush->Color = clNone;
+    FMemoFrame->Brush->Style = bsClear;
+
+    FImageBackdrop = std::make_unique<TShape>(nullptr);
+    FImageBackdrop->Parent = this;
+    FImageBackdrop->Shape = stRectangle;
+    FImageBackdrop->Brush->Color = clSkyBlue;
+    FImageBackdrop->Brush->Style = bsSolid;
+
+    FImage = std::make_unique<TImage>(nullptr);
+    FImage->Parent = this;
+    FImage->BoundsRect = g.picture;
+    FImage->Center = true;
+    FImage->Picture->Bitmap->PixelFormat = pf16bit;
+    FImage->OnMouseLeave = vcl::method(this, &TItemView::ImageMouseLeave);
+    FImage->OnMouseMove = vcl::method(this, &TItemView::ImageMouseMove);
+
+    FLabel = std::make_unique<TLabel>(nullptr);
+    FLabel->Parent = this;
+    FLabel->AutoSize = false;
+    FLabel->BoundsRect = g.label;
+
+    FMemo = std::make_unique<TMemo>(nullptr);
+    FMemo->Parent = this;
+    FMemo->BoundsRect = g.memo;
+    FMemo->Anchors = TAnchors{akLeft, akRight};
+    FMemo->OnChange = vcl::method(this, &TItemView::MemoChange);
+    FMemo->BorderStyle = bsNone;
+    FMemo->ScrollBars = ssVertical;
+
+    FMemoFrame->BoundsRect = g.memo_frame;
+    FImageBackdrop->BoundsRect = g.backdrop;
+}
+
+namespace {
+template <class Control> void delete_control(std::unique_ptr<Control>& holder)
+{
+    if (!holder)
+        return;
+    holder->Parent = nullptr;
+    holder.reset();
+}
+} // namespace
+
+void TItemView::DeleteControls()
+{
+    delete_control(FMemo);
+    delete_control(FLabel);
+    delete_control(FImage);
+}
+
+void TItemView::SetInfoText(const trovix::u16string& text)
+{
+    if (!FMemo)
+        return;
+    const TChangeTextGuard guard(this);
+    FMemo->Text = trovix::utf16_to_unicode_string(text);
+}
+
+void TItemView::MemoChange(TObject* Sender)
+{
+    using namespace trovix::json;
+    if (!FTrackChanges)
+        return;
+    auto* const memo = dynamic_cast<TMemo*>(Sender);
+    if (memo == nullptr)
+        return;
+    auto* const row = dynamic_cast<TItemView*>(memo->Parent.get());
+    if (row == nullptr || row->FItem == nullptr)
+        return;
+
+    // The memo's text as it gives it (CRLF line breaks), byte for byte into the item.
+    trovix::u8string text;
+    (void)trovix::utf16_to_utf8(trovix::u16string(memo->Text.get().str()), text);
+    if (node* const caption = MakeTypedNode(row->FItem, "info_text", jt_string)) {
+        caption->data.set_type(jt_string);
+        *caption->data.string_ptr() = std::move(text);
+    }
+    if (node* const modified = MakeTypedNode(row->FItem, "modified", jt_boolean)) {
+        modified->data.set_type(jt_boolean);
+        modified->data.value.boolean = true;
+    }
+    if (Lumivant_MainForm != nullptr && !Lumivant_MainForm->FModifiedShown)
+        Lumivant_MainForm->UpdateModifiedStatus();
+}
 
 void TChangeEndDeleter::operator()(TItemView* view) const noexcept
 {
