@@ -1,13 +1,159 @@
-// The folder scan: one item per picture of a folder, with its caption. (To be built.)
-#include "app/Lumivant_MainUnit.h"
+// The folder scan: one item per picture of a folder, with its caption.
+#include "app/folder_scan.h"
 
-bool TLumivant_MainForm::ScanFolder(const trovix::path_t&, const trovix::path_t&,
-                                    trovix::json::node&)
+#include <limits>
+#include <sys/stat.h>
+
+#include "app/Lumivant_MainUnit.h"
+#include "trovix/encoding.h"
+#include "trovix/file_search.h"
+#include "trovix/file_stream.h"
+#include "trovix/filesystem.h"
+#include "trovix/path.h"
+#include "trovix/text_file.h"
+#include "win32/stdio.h"
+
+using namespace trovix::json;
+
+namespace {
+
+enum class caption_read { absent, read, unreadable };
+
+// The caption file's text. Absent when the path is no regular file (never opened then, so a
+// FIFO cannot block); unreadable when it is one but its text cannot be had whole.
+caption_read read_caption(const trovix::path_t& path, CaptionOpenCall open_call,
+                          trovix::u8string& text)
 {
-    return false;
+    text.clear();
+    if (!trovix::is_file(path))
+        return caption_read::absent;
+    const trovix::file_ptr file(open_call(path.c_str(), u"rb"));
+    if (!file)
+        return caption_read::unreadable;
+    struct stat st {};
+    if (::fstat(::fileno(file.get()), &st) != 0 || st.st_size < 0 ||
+        static_cast<std::uint64_t>(st.st_size) > CaptionSizeLimit)
+        return caption_read::unreadable;
+    if (st.st_size == 0)
+        return caption_read::read;
+    trovix::byte_istream stream(file.get());
+    if (!trovix::read_utf8_text(stream, text) || std::ferror(file.get()) != 0) {
+        text.clear();
+        return caption_read::unreadable;
+    }
+    return caption_read::read;
 }
 
-bool MatchFileName(const trovix::path_t&, const trovix::path_t&, bool)
+node* append_named(node* parent, const char* name, std::uint8_t type)
 {
-    return true;
+    node* child = append_child(parent);
+    child->data.set_name(name);
+    child->data.set_type(type);
+    return child;
+}
+
+// Deletes every child of a root; any other node becomes jt_none.
+void empty_session(node& session)
+{
+    if (!session.data.check_state_flags(sf_root)) {
+        session.data.set_type(jt_none);
+        return;
+    }
+    if (session.data.holds_nodes())
+        clear_nodes(*session.data.nodes_ptr());
+}
+
+void add_item(node* items, const trovix::path_t& folder, const trovix::path_t& name,
+              CaptionOpenCall open_call, std::set<trovix::path_t>& unreadable)
+{
+    node* item = append_child(items);
+    item->data.set_type(jt_nodes);
+
+    node* image = append_named(item, "image", jt_string);
+    trovix::utf16_to_utf8(trovix::join_path(folder, name), *image->data.string_ptr());
+
+    // The caption path comes from "image" as stored, as every later reader builds it.
+    trovix::u16string image_path;
+    trovix::utf8_to_utf16(*image->data.string_ptr(), image_path);
+    trovix::path_t caption_path =
+        trovix::replace_extension(trovix::path_t(std::move(image_path)), u".txt");
+
+    trovix::u8string caption;
+    const caption_read outcome = read_caption(caption_path, open_call, caption);
+    if (outcome != caption_read::absent)
+        *append_named(item, "info_text", jt_string)->data.string_ptr() = std::move(caption);
+    if (outcome == caption_read::unreadable)
+        unreadable.insert(std::move(caption_path));
+
+    append_named(item, "memory", jt_nodes)->data.state_flags |= sf_array;
+    append_named(item, "modified", jt_boolean)->data.value.boolean = false;
+}
+
+} // namespace
+
+bool MatchFileName(const trovix::path_t& name, const trovix::path_t& pattern, bool regex,
+                   const PatternCalls& calls)
+{
+    if (name.empty())
+        return false;
+    if (pattern.empty())
+        return true;
+    constexpr auto max_length = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    const trovix::path_t stem = trovix::get_filename(name, true);
+    const PatternMatchCall call = regex ? calls.regex : calls.plain;
+    if (call == nullptr || stem.size() > max_length || pattern.size() > max_length)
+        return false;
+    return call(stem.c_str(), static_cast<std::int32_t>(stem.size()), pattern.c_str(),
+                static_cast<std::int32_t>(pattern.size())) == 1;
+}
+
+bool ScanPictureFolder(const trovix::path_t& folder, const trovix::path_t& extensions,
+                       node& session, const ScanSetup& setup, std::set<trovix::path_t>& unreadable)
+{
+    unreadable.clear();
+    const CaptionOpenCall open_call = setup.open_caption != nullptr ? setup.open_caption : _wfopen;
+    try {
+        const trovix::path_t pattern = trovix::join_path(folder, u"*");
+        empty_session(session);
+        if (!session.data.holds_nodes())
+            return false;
+        node* items = append_named(&session, "items", jt_nodes);
+        items->data.state_flags |= sf_array;
+
+        trovix::find_fileinfo_t<char16_t> info;
+        if (trovix::find_first(pattern, info,
+                               trovix::make_filter(trovix::filter_operator_and{}, RegularFileTest,
+                                                   trovix::has_ext{extensions, true}))) {
+            const trovix::find_file_guard search(&info);
+            trovix::path_t name;
+            do {
+                name.assign(info.name);
+                if (setup.filter.enabled &&
+                    !MatchFileName(name, setup.filter.pattern, setup.filter.regex, setup.patterns))
+                    continue;
+                add_item(items, folder, name, open_call, unreadable);
+            } while (trovix::find_next(info));
+        }
+        return session.data.holds_nodes() && !session.data.nodes_ptr()->empty();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TLumivant_MainForm::ScanFolder(const trovix::path_t& folder, const trovix::path_t& extensions,
+                                    trovix::json::node& session)
+{
+    // No event runs during the scan, so the filter controls are read once.
+    ScanSetup setup;
+    setup.filter.enabled = chkUseFilter->Checked;
+    if (setup.filter.enabled) {
+        setup.filter.regex = chkUseRegex->Checked;
+        setup.filter.pattern = trovix::path_t(edtFilter->Text.get().str());
+    }
+    return ScanPictureFolder(folder, extensions, session, setup, FUnreadableCaptions);
+}
+
+bool MatchFileName(const trovix::path_t& name, const trovix::path_t& pattern, bool regex)
+{
+    return MatchFileName(name, pattern, regex, LibraryPatternCalls);
 }
