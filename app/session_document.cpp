@@ -91,7 +91,7 @@ node* ItemMemory(node* item)
     if (item == nullptr || !item->data.holds_nodes() || item->data.check_state_flags(sf_array))
         return nullptr;
     node* memory = find_child(item, node_search::by_name("memory"));
-    return memory != nullptr && is_array(memory) ? memory : nullptr;
+    return memory != nullptr && memory->data.holds_nodes() ? memory : nullptr;
 }
 
 node* SessionItems(node& session)

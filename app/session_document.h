@@ -17,7 +17,8 @@ trovix::json::node* MakeTypedNode(trovix::json::node* start, const trovix::u8str
 // whether "modified" is a boolean true.
 const trovix::u8string& ItemText(const trovix::json::node* item, const char* key);
 bool ItemModified(const trovix::json::node* item);
-// The item's "memory" when it is an array with its list built, else null.
+// The item's "memory" when it is a container (its list built), else null; an item that is
+// itself an array is not searched.
 trovix::json::node* ItemMemory(trovix::json::node* item);
 
 // The session's "items" array (a container), or null.
