@@ -25,8 +25,11 @@ bool TItemView::ShowImage()
         return false;
     {
         const trovix::lock_guard<trovix::critical_section> guard(&FLoader.info.section);
-        // A record already read leaves the position at its end: read fails, nothing new.
-        if (!picture.read(FLoader.info.stream))
+        const bool read = picture.read(FLoader.info.stream);
+        // A record is shown once: bytes of an earlier, longer record that may lie behind it
+        // are never taken for the next one.
+        FLoader.info.stream.seek_get(0, trovix::memory_stream<unsigned char>::seek_end);
+        if (!read)
             return false;
     }
     if (!picture.has_picture() || !FImage)

@@ -15,6 +15,8 @@
 #include "trovix/encoding.h"
 #include "vcl/gui_environment.h"
 
+#include <QTest>
+
 namespace {
 
 using namespace rows_test;
@@ -317,6 +319,72 @@ TEST_F(ItemList, AnExceptionWhileFillingBecomesTheWindowsException)
         EXPECT_EQ(e.Message.str(), u"memo refused");
     }
     EXPECT_TRUE(third->FTrackChanges);
+}
+
+} // namespace
+
+namespace {
+
+// The whole window, as the user drives it: a folder of ten pictures opened from the menu,
+// paged through, one caption edited.
+struct FolderInTheWindow : app_test::MainWindowTest {
+    app_test::PictureFolder folder;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        for (int n = 1; n <= 10; ++n) {
+            const std::string stem = (n < 10 ? "pic0" : "pic") + std::to_string(n);
+            folder.picture(stem + ".png", 320, 240);
+            folder.caption(stem + ".txt", "caption " + std::to_string(n));
+        }
+    }
+    std::vector<std::u16string> Labels() const
+    {
+        std::vector<std::u16string> labels;
+        for (const TItemView* view : form->FItemViews)
+            labels.push_back(view->FLabel->Caption.get().str());
+        return labels;
+    }
+    bool AllThumbnails() const
+    {
+        for (const TItemView* view : form->FItemViews)
+            if (view->FImage->Picture->Bitmap->Width != 140 ||
+                view->FImage->Picture->Bitmap->Height != 105)
+                return false;
+        return true;
+    }
+};
+
+TEST_F(FolderInTheWindow, PagesThumbnailsAndAnEdit)
+{
+    app_test::ScriptedFolderDialog dialog(folder.path().u16string());
+    app_test::ScriptedMessages messages;
+    form->Ordnerffnen1->Click();
+    ASSERT_EQ(form->FItemCount, 10);
+    EXPECT_EQ(StatusText(*form), u"Bilder: 1-4/10");
+    EXPECT_EQ(Labels(), (std::vector<std::u16string>{u"#1: pic01", u"#2: pic02", u"#3: pic03",
+                                                     u"#4: pic04"}));
+    EXPECT_TRUE(AllThumbnails());
+    EXPECT_EQ(form->FItemViews[0]->FMemo->Text.get().str(), u"caption 1");
+
+    // Down to the end by the bar, and one notch of the wheel that stays there.
+    form->scrlbrItems->Scroll(scTrack, 6);
+    form->scrlbrItems->Scroll(scEndScroll, 6);
+    Wheel(*form, -120);
+    EXPECT_EQ(StatusText(*form), u"Bilder: 7-10/10");
+    EXPECT_EQ(Labels(), (std::vector<std::u16string>{u"#7: pic07", u"#8: pic08", u"#9: pic09",
+                                                     u"#10: pic10"}));
+    EXPECT_TRUE(AllThumbnails());
+
+    TMemo& memo = *form->FItemViews[1]->FMemo;
+    memo.widget()->setFocus();
+    QTest::keyClick(memo.widget(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo.widget(), "!");
+    EXPECT_EQ(ItemText(form->FItemViews[1]->FItem, "info_text"), "caption 8!");
+    EXPECT_TRUE(ItemModified(form->FItemViews[1]->FItem));
+    EXPECT_EQ(StatusText(*form, 1), u"Inhalt wurde geändert");
+    EXPECT_TRUE(messages.asked.empty());
 }
 
 } // namespace
