@@ -1,0 +1,19 @@
+#pragma once
+// The bulk edits over every caption of a session document: inserting text in front of or
+// behind each caption, and taking each caption one checkpoint back.
+
+#include "trovix/json/node.h"
+#include "trovix/ustring.h"
+
+// How many checkpoints an item's "memory" keeps.
+inline constexpr unsigned CaptionHistoryLimit = 10;
+
+// For every item object of "items": pushes the caption's bytes onto its "memory", puts
+// `text` (UTF-8) in front of or behind them, and marks the item modified. Captions are moved
+// as bytes, so a caption that is not valid UTF-8 survives both ways and through undo.
+void InsertIntoCaptions(trovix::json::node& session, const trovix::u8string& text, bool at_end);
+
+// For every item object whose "memory" holds an entry: the newest entry becomes the caption
+// (empty when it is no string) and leaves the history, and the item is marked modified.
+// False, with nothing changed, when the session or its "items" is missing or empty.
+bool UndoCaptions(trovix::json::node& session);
