@@ -7,6 +7,7 @@
 
 #include "app/app_fixture.h"
 #include "app/options_file.h"
+#include "trovix/image.h"
 #include "trovix/json/text_reader.h"
 #include "vcl/gui_environment.h"
 
@@ -172,9 +173,13 @@ TEST_P(OptionsFile, StartShowsThenEndWrites)
         return;
     }
     const std::string written = lumivant_test::file_content(file);
+    // The writer escapes '/' in strings.
+    std::string json_folder;
+    for (const char ch : folder)
+        json_folder += ch == '/' ? std::string("\\/") : std::string(1, ch);
     ASSERT_EQ(written.substr(0, 3), bom);
     if (!c.file_after.empty()) {
-        EXPECT_EQ(written.substr(3), replaced(c.file_after, folder));
+        EXPECT_EQ(written.substr(3), replaced(c.file_after, json_folder));
     }
     // Whatever the start found, the next start reads what this run showed.
     trovix::json::node read;
@@ -273,28 +278,42 @@ INSTANTIATE_TEST_SUITE_P(
             During::nothing, Shown{2, 3, 4, 1000, 900, false, false, false}, "", ""}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// The reopen of the last folder goes wrong: the window still starts, with an empty list,
-// and the settings after the reopen are applied.
+// The reopen of the last folder goes wrong (here the row display cannot get a bitmap of the
+// picture layer): the window still starts, with an empty list, and the settings after the
+// reopen are applied.
 TEST(OptionsReopen, FailingReopenStillStarts)
 {
     TempHome home;
     PictureFolder pictures;
     pictures.picture("a.png");
-    // A session file that is a directory cannot be read, written or set aside.
-    fs::create_directory(pictures.path() / "session.json.bin");
     fs::create_directories(home.options_file().parent_path());
-    lumivant_test::put_file(
-        home.options_file(),
-        R"({"last_open": ")" + pictures.path().string() +
-            R"(", "application": {"gui": {"preview": false, "scroll_page": false}}})");
+    lumivant_test::put_file(home.options_file(),
+                            R"({"last_open": ")" + pictures.path().string() +
+                                R"(", "application": {"gui": )"
+                                R"({"preview": false, "scroll_page": false}}})");
+    namespace image = trovix::windows::image;
+    std::vector<std::unique_ptr<image::bitmap>> exhausted;
+    try {
+        for (;;)
+            exhausted.push_back(std::make_unique<image::bitmap>(image::default_factory::get()));
+    } catch (const std::exception&) {
+        // The factory holds as many bitmaps as it can.
+    }
     ScriptedMessages messages;
     auto form = std::make_unique<TLumivant_MainForm>(Application);
     Lumivant_MainForm = form.get();
+    exhausted.clear();
     EXPECT_FALSE(form->Vorschaubild1->Checked);
     EXPECT_FALSE(form->Seitenweisescrollen1->Checked);
     EXPECT_EQ(form->FItemCount, 0);
+    EXPECT_TRUE(form->FFolder.empty());
     form.reset();
     Lumivant_MainForm = nullptr;
+    // The folder that failed stays the one to try at the next start.
+    trovix::json::node read;
+    ASSERT_TRUE(
+        trovix::json::load_json_text(trovix::path_t(home.options_file().u16string()), read));
+    EXPECT_EQ(ReadLastOpen(read), pictures.library_path());
 }
 
 } // namespace
