@@ -214,7 +214,7 @@ TEST(Validate, ErrorCodesAndGermanMessages)
         EXPECT_EQ(text.find(u"missing"), std::u16string::npos) << narrow(text);
         EXPECT_EQ(text.find(u"quantifier"), std::u16string::npos) << narrow(text);
         // Short enough for the label beside the check box.
-        EXPECT_LE(text.size(), 48u) << narrow(text);
+        EXPECT_LE(text.size(), 38u) << narrow(text);
     }
 }
 
