@@ -33,13 +33,18 @@ compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t optio
     }
     error_ = 0;
     // Without JIT support the interpreter runs the same pattern, only slower.
-    pcre2_jit_compile_16(code_.get(), PCRE2_JIT_COMPLETE);
+    const bool jit = pcre2_jit_compile_16(code_.get(), PCRE2_JIT_COMPLETE) == 0;
     match_data_.reset(pcre2_match_data_create_16(1, nullptr));
     match_context_.reset(pcre2_match_context_create_16(nullptr));
     if (!match_data_ || !match_context_) {
         code_.reset();
         error_ = PCRE2_ERROR_NOMEMORY;
         return;
+    }
+    if (jit) {
+        jit_stack_.reset(pcre2_jit_stack_create_16(32 * 1024, jit_stack_max, nullptr));
+        if (jit_stack_)
+            pcre2_jit_stack_assign_16(match_context_.get(), nullptr, jit_stack_.get());
     }
     pcre2_set_depth_limit_16(match_context_.get(), depth_limit);
     pcre2_set_heap_limit_16(match_context_.get(), heap_limit_kib);

@@ -20,6 +20,8 @@ namespace pattern {
 std::uint32_t match_limit_for(std::size_t subject_length);
 inline constexpr std::uint32_t depth_limit = 5000;
 inline constexpr std::uint32_t heap_limit_kib = 8192;
+// The JIT's own stack grows up to this size instead of stopping at the default 32 KiB.
+inline constexpr std::size_t jit_stack_max = 1024 * 1024;
 
 class compiled_pattern {
 public:
@@ -53,7 +55,15 @@ private:
         }
     };
 
+    struct jit_stack_free {
+        void operator()(pcre2_jit_stack_16* stack) const noexcept
+        {
+            pcre2_jit_stack_free_16(stack);
+        }
+    };
+
     std::unique_ptr<pcre2_code_16, code_free> code_;
+    std::unique_ptr<pcre2_jit_stack_16, jit_stack_free> jit_stack_;
     std::unique_ptr<pcre2_match_data_16, match_data_free> match_data_;
     std::unique_ptr<pcre2_match_context_16, match_context_free> match_context_;
     int error_ = 0;

@@ -56,6 +56,15 @@ struct match_case {
 
 const std::u16string thirty_a_bang = std::u16string(30, u'a') + u"!";
 
+// "abab...": long enough that a group repeated per character outgrows a small match stack.
+std::u16string alternating(std::size_t length)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += i % 2 == 0 ? u'a' : u'b';
+    return text;
+}
+
 TEST(RegexMatch, Cases)
 {
     const std::vector<match_case> cases = {
@@ -82,6 +91,7 @@ TEST(RegexMatch, Cases)
          u"^a.b$", 0},
         {"lone surrogate in the pattern is no match", u"a\xD800", u"a\xD800", 0},
         {"\\C is refused", u"ab", u"a\\Cb", 0},
+        {"a group repeated over a very long name", alternating(5000), u"^(a|b)*$", 1},
         {"a NUL inside the name counts by length", std::u16string(u"a\0b", 3), u"^a\\x00b$", 1},
     };
     for (const auto& c : cases)
