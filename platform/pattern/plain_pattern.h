@@ -1,7 +1,8 @@
 #pragma once
 // The plain file-name pattern: `*` any run of characters, `?` exactly one, the rest literal,
 // compared without case. Without a wildcard it may match anywhere in the name; with one it
-// must cover the whole name.
+// must cover the whole name. A lone surrogate, in the name or the pattern, counts as U+FFFD:
+// one character that a wildcard covers.
 
 #include <cstdint>
 #include <string>
