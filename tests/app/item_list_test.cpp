@@ -16,6 +16,7 @@
 #include "vcl/gui_environment.h"
 
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -147,9 +148,13 @@ TEST_F(ItemList, ConstructionAndRebuildFitRowsToThePanel)
         top += 162;
     }
 
-    // A taller window gives more rows (the window cannot be made lower than designed).
+    // A taller window gives more rows once the user ends the resize (the window cannot be
+    // made lower than designed); drawing of the list is on again afterwards.
     form->ClientHeight = 1300;
-    form->RebuildItemViews();
+    EXPECT_EQ(form->FItemViews.size(), 4u);
+    TMessage ended{WM_EXITSIZEMOVE, 0, 0, 0};
+    form->Dispatch(ended);
+    EXPECT_TRUE(form->pnlList->widget()->updatesEnabled());
     EXPECT_EQ(form->pnlList->Height, 1134); // 1190 cut to 7 rows
     EXPECT_EQ(form->FItemViews.size(), 7u);
 }

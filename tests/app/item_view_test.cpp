@@ -60,6 +60,8 @@ TEST(RowView, LooksAndStacking)
     EXPECT_EQ(row.FMemo->Anchors.get(), (TAnchors{akLeft, akRight}));
     EXPECT_TRUE(row.FTrackChanges);
     EXPECT_EQ(row.FItem, nullptr);
+    EXPECT_TRUE(row.FImage->OnMouseMove);
+    EXPECT_TRUE(row.FImage->OnMouseLeave);
 
     // Bottom to top: frame, backdrop, picture, label, memo.
     const QObjectList& stack = row.widget()->children();
