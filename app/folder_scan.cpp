@@ -1,14 +1,17 @@
 // The folder scan: one item per picture of a folder, with its caption.
 #include "app/folder_scan.h"
 
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <vector>
 
 #include "app/Lumivant_MainUnit.h"
 #include "trovix/encoding.h"
 #include "trovix/file_search.h"
-#include "trovix/file_stream.h"
-#include "trovix/filesystem.h"
 #include "trovix/path.h"
 #include "trovix/text_file.h"
 #include "win32/stdio.h"
@@ -19,25 +22,70 @@ namespace {
 
 enum class caption_read { absent, read, unreadable };
 
-// The caption file's text. Absent when the path is no regular file (never opened then, so a
-// FIFO cannot block); unreadable when it is one but its text cannot be had whole.
+static_assert(std::endian::native == std::endian::little, "UTF-16 LE units are copied as they are");
+
+// The caption's bytes as UTF-8, the byte-order mark deciding the encoding (none: UTF-8).
+// False for UTF-16 with an odd number of bytes.
+bool decode_caption(const std::vector<unsigned char>& bytes, trovix::u8string& text)
+{
+    const trovix::encoding_info* found =
+        trovix::detect_encoding(bytes.data(), std::min<std::size_t>(bytes.size(), 8));
+    const std::size_t mark = found->bom_length;
+    const unsigned char* body = bytes.data() + mark;
+    const std::size_t length = bytes.size() - mark;
+    switch (found->id) {
+    case 1: {
+        if (length % 2 != 0)
+            return false;
+        trovix::u16string units(length / 2, u'\0');
+        std::memcpy(units.data(), body, length);
+        trovix::utf16_to_utf8(units, text);
+        return true;
+    }
+    case 2: {
+        if (length % 2 != 0)
+            return false;
+        trovix::_intern::u16be_string units(length / 2, u'\0');
+        std::memcpy(units.data(), body, length);
+        trovix::utf16be_to_utf8(units, text);
+        return true;
+    }
+    default:
+        text.assign(reinterpret_cast<const char*>(body), length);
+        return true;
+    }
+}
+
+// The caption file's text. Absent when the path is no regular file (missing, a folder, a FIFO
+// or device: the open refuses those without blocking); unreadable when it is one but its text
+// cannot be had whole, so that a save never replaces a caption the user never saw.
 caption_read read_caption(const trovix::path_t& path, CaptionOpenCall open_call,
                           trovix::u8string& text)
 {
     text.clear();
-    if (!trovix::is_file(path))
-        return caption_read::absent;
+    errno = 0;
     const trovix::file_ptr file(open_call(path.c_str(), u"rb"));
-    if (!file)
-        return caption_read::unreadable;
+    if (!file) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+        case EISDIR:
+        case ENXIO:
+        case ELOOP:
+        case ENAMETOOLONG:
+            return caption_read::absent;
+        default:
+            return caption_read::unreadable;
+        }
+    }
+    // Sized before anything is allocated; a file that shrank meanwhile gives what it had.
     struct stat st {};
     if (::fstat(::fileno(file.get()), &st) != 0 || st.st_size < 0 ||
         static_cast<std::uint64_t>(st.st_size) > CaptionSizeLimit)
         return caption_read::unreadable;
-    if (st.st_size == 0)
-        return caption_read::read;
-    trovix::byte_istream stream(file.get());
-    if (!trovix::read_utf8_text(stream, text) || std::ferror(file.get()) != 0) {
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    if (std::ferror(file.get()) != 0 || !decode_caption(bytes, text)) {
         text.clear();
         return caption_read::unreadable;
     }

@@ -1,0 +1,207 @@
+// The folder scan over 100,000 pictures with 60-byte captions, next to a bare loop that lists
+// the folder and reads every caption; the scan with a regular-expression filter next to the
+// scan without; a catastrophic pattern over 100,000 names; and the heap the document takes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Lumivant_MainUnit.h"
+#include "app/folder_scan.h"
+#include "app/session_document.h"
+#include "common/file_content.h"
+#include "common/scratch_folder.h"
+#include "trovix/library.h"
+
+namespace {
+
+constexpr int picture_count = 100000;
+
+class generated_folder : public lumivant_test::scratch_folder {
+public:
+    generated_folder()
+    {
+        char name[64];
+        char caption[80];
+        for (int i = 0; i < picture_count; ++i) {
+            std::snprintf(name, sizeof name, "img_%06d", i);
+            lumivant_test::put_file(path() / (std::string(name) + ".png"), "");
+            std::snprintf(caption, sizeof caption,
+                          "Strand am Morgen, Bild %06d, Wellen und Himmel, blau.", i);
+            lumivant_test::put_file(path() / (std::string(name) + ".txt"), caption);
+        }
+    }
+    trovix::path_t library_path() const { return trovix::path_t(path().u16string()); }
+};
+
+const generated_folder& folder()
+{
+    static const generated_folder instance;
+    return instance;
+}
+
+std::size_t item_count(trovix::json::node& session)
+{
+    const trovix::json::node* items = SessionItems(session);
+    return items == nullptr ? 0 : items->data.nodes_ptr()->size();
+}
+
+void run_scan(benchmark::State& state, const ScanSetup& setup, std::size_t expected)
+{
+    std::size_t listed = 0;
+    std::unique_ptr<trovix::json::node> session;
+    for (auto _ : state) {
+        state.PauseTiming(); // the last document's destruction is not the scan's
+        session = std::make_unique<trovix::json::node>();
+        state.ResumeTiming();
+        std::set<trovix::path_t> unreadable;
+        ScanPictureFolder(folder().library_path(), PictureExtensions, *session, setup, unreadable);
+        listed = item_count(*session);
+    }
+    if (listed != expected)
+        state.SkipWithError("the scan listed the wrong number of pictures");
+    state.SetItemsProcessed(state.iterations() * picture_count);
+}
+
+void scan(benchmark::State& state)
+{
+    run_scan(state, {}, picture_count);
+}
+
+void scan_regex_filter(benchmark::State& state)
+{
+    ScanSetup setup;
+    setup.filter = {true, true, u"^img_0*[1-9]"};
+    run_scan(state, setup, picture_count - 1); // all but img_000000
+}
+
+// Lists the folder and reads the caption beside every picture, nothing more.
+void bare_list_and_read(benchmark::State& state)
+{
+    const std::string path = folder().path().string() + "/";
+    std::size_t read = 0;
+    std::vector<char> buffer(4096);
+    for (auto _ : state) {
+        read = 0;
+        DIR* const dir = ::opendir(path.c_str());
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (!name.ends_with(".png"))
+                continue;
+            name.replace(name.size() - 4, 4, ".txt");
+            const int fd = ::open((path + name).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            ::close(fd);
+            std::string text(buffer.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+            benchmark::DoNotOptimize(text);
+            ++read;
+        }
+        ::closedir(dir);
+    }
+    if (read != picture_count)
+        state.SkipWithError("the bare loop read the wrong number of captions");
+    state.SetItemsProcessed(state.iterations() * picture_count);
+}
+
+// 30 "a" and "!" against (a+)+$: every name fails only after the match limit stops it.
+void catastrophic_pattern(benchmark::State& state)
+{
+    const trovix::path_t name(std::u16string(30, u'a') + u"!");
+    const trovix::path_t pattern(u"(a+)+$");
+    std::size_t matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (int i = 0; i < picture_count; ++i)
+            matched += MatchFileName(name, pattern, true) ? 1 : 0;
+        benchmark::DoNotOptimize(matched);
+    }
+    if (matched != 0)
+        state.SkipWithError("the catastrophic pattern matched");
+    state.SetItemsProcessed(state.iterations() * picture_count);
+}
+
+double fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(scan)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
+BENCHMARK(bare_list_and_read)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(scan_regex_filter)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(catastrophic_pattern)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest);
+
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" &&
+                !run.error_occurred)
+                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+// The heap that one scanned document of the folder holds.
+void print_document_memory()
+{
+    const std::size_t before = mallinfo2().uordblks;
+    trovix::json::node session;
+    std::set<trovix::path_t> unreadable;
+    ScanPictureFolder(folder().library_path(), PictureExtensions, session, {}, unreadable);
+    const std::size_t after = mallinfo2().uordblks;
+    std::printf("document of %zu items: %.1f MiB on the heap (%.0f bytes per item)\n",
+                item_count(session), double(after - before) / (1024.0 * 1024.0),
+                double(after - before) / picture_count);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    trovix::init_library_statics();
+    trovix::init_library_globals();
+    folder(); // generated before any timing
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& ms = reporter.milliseconds;
+    const auto ratio = [&](const char* a, const char* b, const char* what, double target) {
+        const auto x = ms.find(a);
+        const auto y = ms.find(b);
+        if (x != ms.end() && y != ms.end() && y->second > 0)
+            std::printf("%s: %.0f ms against %.0f ms, ratio %.2fx (target: within %.1fx)\n", what,
+                        x->second, y->second, x->second / y->second, target);
+    };
+    ratio("scan", "bare_list_and_read", "scan against a bare list-and-read loop", 2.5);
+    ratio("scan_regex_filter", "scan", "scan with the filter ^img_0*[1-9] against without", 1.2);
+    if (const auto c = ms.find("catastrophic_pattern"); c != ms.end())
+        std::printf("(a+)+$ over %d names: %.0f ms (target: under 2000 ms)\n", picture_count,
+                    c->second);
+    print_document_memory();
+    benchmark::Shutdown();
+    trovix::exit_library_globals();
+    return 0;
+}
