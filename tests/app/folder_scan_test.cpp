@@ -450,3 +450,35 @@ TEST_F(WindowScan, KeepsTheUnreadableCaptionsOfTheLastScan)
     EXPECT_TRUE(form->FUnreadableCaptions.empty());
     EXPECT_EQ(scanned(form->FSession)[0].caption, "fixed");
 }
+
+TEST_F(WindowScan, ReadsTheFilterControlsAndAsksTheLibrary)
+{
+    app_test::PictureFolder folder;
+    for (const char* name : {"Mein_Strand_01.png", "img_000.jpg", "img_010.jpg", "other.bmp"})
+        folder.caption(name, "");
+    struct control_case {
+        bool use_filter;
+        bool regex;
+        const char16_t* text;
+        std::vector<std::string> listed;
+    };
+    const std::vector<control_case> cases = {
+        {false,
+         false,
+         u"strand",
+         {"img_000.jpg", "img_010.jpg", "Mein_Strand_01.png", "other.bmp"}},
+        {true, false, u"strand", {"Mein_Strand_01.png"}},
+        {true, false, u"img_??", {}},
+        {true, false, u"img_???", {"img_000.jpg", "img_010.jpg"}},
+        {true, true, u"^img_0*[1-9]", {"img_010.jpg"}},
+        {true, true, u"(", {}},
+    };
+    for (const control_case& c : cases) {
+        SCOPED_TRACE(std::string(fs::path(std::u16string(c.text)).string()));
+        form->edtFilter->Text = c.text;
+        form->chkUseRegex->Checked = c.regex;
+        form->chkUseFilter->Checked = c.use_filter;
+        ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));
+        EXPECT_EQ(pictures_of(form->FSession), c.listed);
+    }
+}
