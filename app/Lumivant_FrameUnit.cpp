@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 
+#include <QWidget>
+
 #include "trovix/filesystem.h"
 #include "trovix/image.h"
 #include "trovix/library.h"
@@ -38,6 +40,12 @@ int fit_into(long long wanted, int size, int first, int last)
 TLumivant_Frame::TLumivant_Frame(TComponent* Owner) : TForm(Owner)
 {
     CreateFromDescription();
+    // A window manager would put the borderless window into a frame of its own, and that
+    // frame takes the pointer even though the window lets it pass: the thumbnail below would
+    // see the mouse leave at the first step into the preview. Kept out of the manager's
+    // hands, the window is placed exactly where it is put and stays transparent to the mouse.
+    QWidget* const window = widget();
+    window->setWindowFlags(window->windowFlags() | Qt::X11BypassWindowManagerHint);
 }
 
 TLumivant_Frame::~TLumivant_Frame() = default;

@@ -321,6 +321,8 @@ TEST_F(Preview, NeitherFocusNorMouse)
     EXPECT_TRUE(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowTransparentForInput);
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    // No window manager frame around it that would catch the pointer.
+    EXPECT_TRUE(window->windowFlags() & Qt::X11BypassWindowManagerHint);
     EXPECT_TRUE(window->isVisible());
 }
 
