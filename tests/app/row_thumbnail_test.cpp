@@ -54,8 +54,9 @@ TEST(ThumbnailCopy, PixelsThatDoNotFitAreRefused)
         target.PixelFormat = pf16bit;
         target.SetSize(3, 3);
         EXPECT_EQ(CopyThumbnail(pixels, target), c.fits) << c.name;
-        if (!c.fits)
+        if (!c.fits) {
             EXPECT_EQ(target.Width, 3) << c.name;
+        }
     }
 }
 
