@@ -27,8 +27,24 @@ TItemView::~TItemView()
     // The loader goes next (the last member first): it waits for a worker still running.
 }
 
+namespace {
+template <class Control> void delete_control(std::unique_ptr<Control>& holder)
+{
+    if (!holder)
+        return;
+    holder->Parent = nullptr;
+    holder.reset();
+}
+} // namespace
+
 void TItemView::CreateControls()
 {
+    // Controls made before go first, out of the row while they are whole (the row's tab
+    // chain keeps its windowed children by their windowed part).
+    DeleteControls();
+    delete_control(FMemoFrame);
+    delete_control(FImageBackdrop);
+
     const RowGeometry g = RowGeometryFor(Width);
 
     // Creation order is drawing order: shapes under the picture, the picture under the
@@ -69,16 +85,6 @@ void TItemView::CreateControls()
     FMemoFrame->BoundsRect = g.memo_frame;
     FImageBackdrop->BoundsRect = g.backdrop;
 }
-
-namespace {
-template <class Control> void delete_control(std::unique_ptr<Control>& holder)
-{
-    if (!holder)
-        return;
-    holder->Parent = nullptr;
-    holder.reset();
-}
-} // namespace
 
 void TItemView::DeleteControls()
 {

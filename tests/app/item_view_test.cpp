@@ -71,6 +71,13 @@ TEST(RowView, LooksAndStacking)
     EXPECT_LT(at(*row.FImage), at(*row.FLabel));
     EXPECT_LT(at(*row.FLabel), at(*row.FMemo));
 
+    // Made again, the row holds one set of controls.
+    row.CreateControls();
+    EXPECT_EQ(row.ControlCount, 5);
+    TMemo other(nullptr);
+    other.Parent = &row;
+    other.Parent = nullptr;
+
     row.DeleteControls();
     EXPECT_FALSE(row.FMemo);
     EXPECT_FALSE(row.FLabel);
