@@ -40,7 +40,7 @@ struct bench_state {
     lumivant_test::scratch_folder home;
     lumivant_test::scratch_folder pictures;
     std::vector<std::string> files;
-    std::map<std::string, double> ms_per_call; // by "name/arg"
+    std::map<std::string, std::vector<double>> ms_per_call; // by "name/arg", one a repetition
     TLumivant_MainForm* form = nullptr;
 };
 
@@ -108,8 +108,8 @@ TLumivant_MainForm& window_with_rows(int rows)
 
 void record(benchmark::State& state, const std::string& name, double total_ms)
 {
-    shared().ms_per_call[name + "/" + std::to_string(state.range(0))] =
-        total_ms / static_cast<double>(state.iterations());
+    shared().ms_per_call[name + "/" + std::to_string(state.range(0))].push_back(
+        total_ms / static_cast<double>(state.iterations()));
 }
 
 double elapsed_ms(std::chrono::steady_clock::time_point begin)
@@ -179,9 +179,13 @@ void BM_ShowItemsWithoutReload(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     TLumivant_MainForm& form = window_with_rows(4);
     node* items = items_of(form.FSession);
-    for (int n = 0; n < count; ++n)
-        add_item(items, "/pictures/picture" + std::to_string(n) + ".jpg",
-                 "caption of picture " + std::to_string(n) + "\nsecond line");
+    // Names of one length whatever the count, so that only the list's length differs.
+    char number[16];
+    for (int n = 0; n < count; ++n) {
+        std::snprintf(number, sizeof number, "%06d", n);
+        add_item(items, std::string("/pictures/picture") + number + ".jpg",
+                 std::string("caption of picture ") + number + "\nsecond line");
+    }
     form.FItemCount = count;
     // Pages all over the list, as a dragged thumb visits them.
     std::mt19937 pick(5);
@@ -196,9 +200,21 @@ void BM_ShowItemsWithoutReload(benchmark::State& state)
     record(state, "flat", total);
 }
 
+// The median of the repetitions (--benchmark_repetitions), so that one disturbed run on a
+// busy machine does not decide the ratio.
+std::map<std::string, double> medians()
+{
+    std::map<std::string, double> result;
+    for (auto [name, runs] : shared().ms_per_call) {
+        std::sort(runs.begin(), runs.end());
+        result[name] = runs[runs.size() / 2];
+    }
+    return result;
+}
+
 void print_summary()
 {
-    auto& ms = shared().ms_per_call;
+    std::map<std::string, double> ms = medians();
     std::printf("\n%5s %18s %18s %8s\n", "rows", "ShowItems ms", "loaders ms", "ratio");
     for (const int rows : {4, 8, 12}) {
         const std::string key = "/" + std::to_string(rows);
