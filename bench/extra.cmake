@@ -23,11 +23,11 @@ if(TARGET bench_file_search)
   target_include_directories(bench_file_search PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endif()
 
-# bench_scan and bench_bulk: the application's folder scan and bulk edits, with the tests'
-# scratch folder and main-window fixture.
-foreach(app_bench IN ITEMS bench_scan bench_bulk)
+# bench_bench_scan and bench_bench_bulk (bench_scan.cpp, bench_bulk.cpp): the application's
+# folder scan and bulk edits, with the tests' scratch folder.
+foreach(app_bench IN ITEMS bench_bench_scan bench_bench_bulk)
   if(TARGET ${app_bench})
-    target_link_libraries(${app_bench} PRIVATE lumivant_app)
+    target_link_libraries(${app_bench} PRIVATE lumivant_app Qt6::Widgets)
     target_include_directories(${app_bench} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   endif()
 endforeach()
