@@ -19,6 +19,21 @@ std::size_t chunk_or_default(std::size_t chunk_size)
     return chunk_size == 0 ? default_chunk : chunk_size;
 }
 
+// The mark (when given) and then the bytes, written to an open file.
+bool write_encoded(std::FILE* file, const encoding_info* mark, const void* bytes, std::size_t count)
+{
+    byte_ostream stream(file);
+    if (mark != nullptr && mark->bom_length != 0) {
+        stream.write(mark->bom, mark->bom_length);
+        if (stream.fail())
+            return false;
+    }
+    if (count != 0 &&
+        !write_stream(stream, default_chunk, static_cast<const unsigned char*>(bytes), count))
+        return false;
+    return !stream.flush().fail();
+}
+
 // The mark (when given) and then the bytes, as the new content of the file at `path`.
 bool replace_file(const char16_t* path, const encoding_info* mark, const void* bytes,
                   std::size_t count)
@@ -26,22 +41,44 @@ bool replace_file(const char16_t* path, const encoding_info* mark, const void* b
     if (path == nullptr)
         return false;
     atomic_file target(path);
-    if (!target.is_open())
-        return false;
-    {
-        byte_ostream stream(target.file());
-        if (mark != nullptr && mark->bom_length != 0) {
-            stream.write(mark->bom, mark->bom_length);
-            if (stream.fail())
-                return false;
-        }
-        if (count != 0 &&
-            !write_stream(stream, default_chunk, static_cast<const unsigned char*>(bytes), count))
+    return target.is_open() && write_encoded(target.file(), mark, bytes, count) && target.commit();
+}
+
+// Converts the text to the encoding and hands its mark and bytes to `write`. A text that
+// cannot be converted never reaches it.
+template <typename Write> bool write_in_encoding(const u8string& text, int encoding, Write&& write)
+{
+    if (encoding == 1) {
+        u16string converted;
+        if (!utf8_to_utf16(text, converted))
             return false;
-        if (stream.flush().fail())
-            return false;
+        u16string_writer writer(std::move(converted));
+        return write(writer);
     }
-    return target.commit();
+    if (encoding == 2) {
+        _intern::u16be_string converted;
+        if (!utf8_to_utf16be(text, converted))
+            return false;
+        u16be_string_writer writer(std::move(converted));
+        return write(writer);
+    }
+    u8string_writer writer(&text);
+    return write(writer);
+}
+
+// The mark each writer puts first: UTF-16 always has one, UTF-8 only when asked for.
+const encoding_info* mark_of(const u8string_writer&, bool bom)
+{
+    return bom ? get_encoding_info(0) : nullptr;
+}
+const encoding_info* mark_of(const u16string_writer&, bool)
+{
+    return get_encoding_info(1);
+}
+// The units are held byte-swapped, so memory order is big-endian order.
+const encoding_info* mark_of(const u16be_string_writer&, bool)
+{
+    return get_encoding_info(2);
 }
 
 // The bytes in memory order as 16-bit units.
@@ -63,40 +100,33 @@ bool write_text_file(const u8string& text, const path_t& path, int encoding, boo
     // The writers take a zero-terminated path, which would cut such a path short.
     if (path.find(u'\0') != path_t::npos)
         return false;
-    // A text that cannot be converted never reaches the file.
-    if (encoding == 1) {
-        u16string converted;
-        if (!utf8_to_utf16(text, converted))
-            return false;
-        u16string_writer writer(std::move(converted));
-        return write_utf16le_file(writer, path.c_str(), bom);
-    }
-    if (encoding == 2) {
-        _intern::u16be_string converted;
-        if (!utf8_to_utf16be(text, converted))
-            return false;
-        u16be_string_writer writer(std::move(converted));
-        return write_utf16be_file(writer, path.c_str(), bom);
-    }
-    u8string_writer writer(&text);
-    return write_utf8_file(writer, path.c_str(), bom);
+    return write_in_encoding(text, encoding, [&](auto& writer) {
+        return replace_file(path.c_str(), mark_of(writer, bom), writer.text().data(),
+                            byte_count(writer));
+    });
+}
+
+bool write_text(std::FILE* file, const u8string& text, int encoding, bool bom)
+{
+    return file != nullptr && write_in_encoding(text, encoding, [&](auto& writer) {
+               return write_encoded(file, mark_of(writer, bom), writer.text().data(),
+                                    byte_count(writer));
+           });
 }
 
 bool write_utf8_file(u8string_writer& writer, const char16_t* path, bool bom)
 {
-    return replace_file(path, bom ? get_encoding_info(0) : nullptr, writer.text().data(),
-                        byte_count(writer));
+    return replace_file(path, mark_of(writer, bom), writer.text().data(), byte_count(writer));
 }
 
-bool write_utf16le_file(u16string_writer& writer, const char16_t* path, bool)
+bool write_utf16le_file(u16string_writer& writer, const char16_t* path, bool bom)
 {
-    return replace_file(path, get_encoding_info(1), writer.text().data(), byte_count(writer));
+    return replace_file(path, mark_of(writer, bom), writer.text().data(), byte_count(writer));
 }
 
-bool write_utf16be_file(u16be_string_writer& writer, const char16_t* path, bool)
+bool write_utf16be_file(u16be_string_writer& writer, const char16_t* path, bool bom)
 {
-    // The units are held byte-swapped, so memory order is big-endian order.
-    return replace_file(path, get_encoding_info(2), writer.text().data(), byte_count(writer));
+    return replace_file(path, mark_of(writer, bom), writer.text().data(), byte_count(writer));
 }
 
 bool write_stream(std::basic_ostream<unsigned char>& stream, std::size_t chunk_size,

@@ -84,6 +84,8 @@ private:
 // alone). True when the whole file was written and put in place; on false the old file
 // is unchanged.
 bool write_text_file(const u8string& text, const path_t& path, int encoding, bool bom);
+// The same bytes written to an open file; true when the whole text reached the file's buffer.
+bool write_text(std::FILE* file, const u8string& text, int encoding, bool bom);
 
 bool write_utf8_file(u8string_writer& writer, const char16_t* path, bool bom);
 bool write_utf16le_file(u16string_writer& writer, const char16_t* path, bool bom);
