@@ -41,14 +41,15 @@ std::string name_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a write to `path` reaches: symbolic links are followed to their final target,
-// which may not exist yet. Refused: a link loop, an existing target that is no regular file.
+// The file a write to `path` reaches: symbolic links are followed to their final target.
+// Refused: a link loop, an existing target that is no regular file, a link whose target
+// does not exist (a planted link must not make a save create a file elsewhere).
 std::optional<std::string> resolve_target(std::string path, struct stat& info, bool& exists)
 {
     for (int hops = 0; hops < 40; ++hops) {
         if (::lstat(path.c_str(), &info) != 0) {
             exists = false;
-            if (errno != ENOENT)
+            if (errno != ENOENT || hops != 0)
                 return std::nullopt;
             return path;
         }
@@ -159,7 +160,10 @@ atomic_file::atomic_file(std::u16string_view target)
     struct stat info {};
     bool exists = false;
     const std::optional<std::string> resolved = resolve_target(*native, info, exists);
-    if (!resolved || (exists && ::access(resolved->c_str(), W_OK) != 0))
+    // Read-only is decided by the permission bits: root may write any file, but a file
+    // without a write bit is one the user meant to keep.
+    if (!resolved ||
+        (exists && ((info.st_mode & 0222) == 0 || ::access(resolved->c_str(), W_OK) != 0)))
         return;
 
     std::string temporary;

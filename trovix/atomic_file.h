@@ -17,7 +17,9 @@ class atomic_file : public not_copyable {
 public:
     // Resolves symbolic links to the file they lead to and opens a temporary file beside
     // it. Refused (is_open() false): a path the OS cannot take, a target that exists but
-    // is no regular file or is not writable, a folder where no file can be created.
+    // is no regular file, has no write permission bit (also for root) or is not writable
+    // for us, a symbolic link whose target does not exist, a folder where no file can be
+    // created.
     explicit atomic_file(std::u16string_view target);
     // Removes the temporary file unless it was renamed over the target.
     ~atomic_file();

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "common/scratch_folder.h"
 #include "common/file_content.h"
+#include "common/scratch_folder.h"
 #include "trovix/file_stream.h"
 #include "trovix/text_file.h"
 #include "win32/stdio.h"
@@ -80,8 +80,6 @@ TEST(TextFile, FailedWritesLeaveTheOldFile)
 
 TEST(TextFile, ReadOnlyTargetIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write every file";
     lumivant_test::scratch_folder folder;
     lumivant_test::put_file(folder.path() / "ro.txt", "keep");
     ::chmod((folder.path() / "ro.txt").c_str(), 0444);
