@@ -1,7 +1,10 @@
 #include "trovix/text_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "trovix/atomic_file.h"
 #include "trovix/encoding.h"
@@ -147,10 +150,15 @@ bool write_stream(std::basic_ostream<unsigned char>& stream, std::size_t chunk_s
     return left == 0;
 }
 
-int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
-                std::basic_istream<unsigned char>& stream)
+namespace {
+
+constexpr int nothing_read = 3;
+
+// read_stream with a limit: a stream larger than `limit` bytes gives 3 before anything the
+// size of it is allocated.
+int read_stream_within(std::vector<unsigned char>& destination, std::size_t chunk_size,
+                       std::basic_istream<unsigned char>& stream, std::uint64_t limit)
 {
-    constexpr int nothing_read = 3;
     std::uint64_t size = 0;
     {
         istream_state<unsigned char> saved(stream);
@@ -158,7 +166,7 @@ int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
         const auto end = static_cast<std::streamoff>(stream.tellg());
         size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
-    if (stream.fail() || size == 0)
+    if (stream.fail() || size == 0 || size > limit)
         return nothing_read;
 
     istream_state<unsigned char> saved(stream);
@@ -186,19 +194,19 @@ int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
     return found->id > 2 ? 0 : static_cast<int>(found->id);
 }
 
-bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destination)
+// The text of the bytes in encoding `id` as UTF-8; false when they cannot be a text of it.
+bool decode_text(const std::vector<unsigned char>& bytes, int id, u8string& text)
 {
-    std::vector<unsigned char> bytes;
-    switch (read_stream(bytes, default_chunk, stream)) {
+    switch (id) {
     case 0:
-        destination.assign(bytes.begin(), bytes.end());
+        text.assign(bytes.begin(), bytes.end());
         return true;
     case 1: {
         if (bytes.size() % 2 != 0)
             return false;
         u16string units(bytes.size() / 2, u'\0');
         copy_bytes(units.data(), bytes);
-        utf16_to_utf8(units, destination);
+        utf16_to_utf8(units, text);
         return true;
     }
     case 2: {
@@ -206,7 +214,7 @@ bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destina
             return false;
         _intern::u16be_string units(bytes.size() / 2, u'\0');
         copy_bytes(units.data(), bytes);
-        utf16be_to_utf8(units, destination);
+        utf16be_to_utf8(units, text);
         return true;
     }
     default:
@@ -214,14 +222,43 @@ bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destina
     }
 }
 
+} // namespace
+
+int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
+                std::basic_istream<unsigned char>& stream)
+try {
+    return read_stream_within(destination, chunk_size, stream,
+                              std::numeric_limits<std::uint64_t>::max());
+} catch (const std::bad_alloc&) {
+    destination.clear();
+    return nothing_read;
+}
+
+bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destination)
+try {
+    std::vector<unsigned char> bytes;
+    const int id = read_stream_within(bytes, default_chunk, stream, text_file_size_limit);
+    u8string text;
+    if (!decode_text(bytes, id, text))
+        return false;
+    destination = std::move(text);
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
+}
+
 text_file::text_file(const path_t& path)
 {
     if (path.find(u'\0') != path_t::npos)
         return;
-    u8string_reader reader(&text);
-    const file_ptr file(_wfopen(path.c_str(), u"rb"));
-    byte_istream stream(file.get());
-    read_utf8_text(stream, reader.destination());
+    try {
+        u8string_reader reader(&text);
+        const file_ptr file(_wfopen(path.c_str(), u"rb"));
+        byte_istream stream(file.get());
+        read_utf8_text(stream, reader.destination());
+    } catch (const std::bad_alloc&) {
+        text.clear();
+    }
 }
 
 } // namespace trovix
