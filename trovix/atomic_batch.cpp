@@ -1,16 +1,29 @@
 #include "trovix/atomic_batch.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "trovix/atomic_file.h"
 #include "trovix/text_file.h"
+#include "win32/native_path.h"
 
 namespace trovix {
 
-// A first form: each entry is replaced on its own at commit time.
 atomic_batch::atomic_batch() = default;
 atomic_batch::~atomic_batch() = default;
 
 bool atomic_batch::stage_text(const path_t& target, const u8string& text, int encoding, bool bom)
 {
-    entries_.push_back({target, text, encoding, bom});
+    if (target.find(u'\0') != path_t::npos)
+        return false;
+    auto file = std::make_unique<atomic_file>(target);
+    if (!file->is_open() || !write_text(file->file(), text, encoding, bom) || !file->finish())
+        return false;
+    entries_.push_back(std::move(file));
     return true;
 }
 
@@ -21,14 +34,48 @@ std::size_t atomic_batch::size() const noexcept
 
 std::vector<bool> atomic_batch::commit()
 {
-    std::vector<bool> written;
-    written.reserve(entries_.size());
-    for (const entry& e : entries_)
-        written.push_back(write_text_file(e.text, e.target, e.encoding, e.bom));
+    std::vector<atomic_file*> files;
+    files.reserve(entries_.size());
+    for (const auto& entry : entries_)
+        files.push_back(entry.get());
+    std::vector<bool> written = sync_finished(files);
+
+    // A rename lasts only once its folder is synced: each folder once, after all renames.
+    std::unordered_map<std::string, bool> folders;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string folder = files[i]->folder();
+        written[i] = written[i] && files[i]->rename_into_place();
+        if (written[i])
+            folders.try_emplace(folder, false);
+    }
+    for (auto& [folder, synced] : folders)
+        synced = sync_folder(folder);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        written[i] = written[i] && folders.at(files[i]->folder());
     entries_.clear();
     return written;
 }
 
-void remove_stale_temporaries(const path_t&) {}
+void remove_stale_temporaries(const path_t& folder)
+{
+    const std::optional<std::string> native = win32::to_native_path(folder);
+    if (!native || native->empty())
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(native->c_str()), ::closedir);
+    if (!listing)
+        return;
+    // Names first: the listing is not changed while it is read.
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (is_temporary_name(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    const int fd = ::dirfd(listing.get());
+    for (const std::string& name : names) {
+        struct stat info {};
+        if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            ::unlinkat(fd, name.c_str(), 0);
+    }
+}
 
 } // namespace trovix

@@ -4,6 +4,7 @@
 // crash at any moment leaves every target with its old or its new content, whole.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "trovix/not_copyable.h"
@@ -12,6 +13,8 @@
 
 namespace trovix {
 
+class atomic_file;
+
 class atomic_batch : public not_copyable {
 public:
     atomic_batch();
@@ -19,29 +22,29 @@ public:
     ~atomic_batch();
 
     // Stages `text` for `target` in encoding 0 (UTF-8), 1 (UTF-16 LE) or 2 (UTF-16 BE); the
-    // mark flag counts for UTF-8 only. False when the target is refused or a write fails:
-    // nothing is staged then and the target stays as it was.
+    // mark flag counts for UTF-8 only; the bytes are those write_text_file writes. The
+    // temporary file is written whole and closed here, not yet synced. False when the target
+    // is refused (as atomic_file refuses it) or a write fails: nothing is staged then and
+    // the target stays as it was.
     bool stage_text(const path_t& target, const u8string& text, int encoding, bool bom);
 
     // The number of staged entries.
     std::size_t size() const noexcept;
 
-    // Makes every staged file durable, renames each over its target and syncs the folders.
-    // Gives, for each staged entry in staging order, whether its target now holds the new
-    // content. The batch is empty afterwards.
+    // Makes every staged file durable with one sync of each file system (or, where that
+    // fails, a sync of each file), renames each over its target in staging order, then
+    // syncs each folder once. Gives, for each staged entry in staging order, whether its
+    // target now durably holds the new content; an entry whose sync or rename failed keeps
+    // its old target, one whose folder could not be synced after the rename also gives
+    // false. The batch is empty afterwards.
     std::vector<bool> commit();
 
 private:
-    struct entry {
-        path_t target;
-        u8string text;
-        int encoding;
-        bool bom;
-    };
-    std::vector<entry> entries_;
+    std::vector<std::unique_ptr<atomic_file>> entries_;
 };
 
-// Removes the temporary files that an interrupted replacement left in `folder`.
+// Removes the temporary files that an interrupted replacement left in `folder`: regular
+// files whose names have the hidden pattern the replacements use, nothing else.
 void remove_stale_temporaries(const path_t& folder);
 
 } // namespace trovix

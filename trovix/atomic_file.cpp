@@ -1,14 +1,19 @@
 #include "trovix/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
+#include "trovix/not_copyable.h"
 #include "win32/native_path.h"
 
 namespace trovix {
@@ -36,14 +41,15 @@ std::string name_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a write to `path` reaches: symbolic links are followed to their final target,
-// which may not exist yet. Refused: a link loop, an existing target that is no regular file.
+// The file a write to `path` reaches: symbolic links are followed to their final target.
+// Refused: a link loop, an existing target that is no regular file, a link whose target
+// does not exist (a planted link must not make a save create a file elsewhere).
 std::optional<std::string> resolve_target(std::string path, struct stat& info, bool& exists)
 {
     for (int hops = 0; hops < 40; ++hops) {
         if (::lstat(path.c_str(), &info) != 0) {
             exists = false;
-            if (errno != ENOENT)
+            if (errno != ENOENT || hops != 0)
                 return std::nullopt;
             return path;
         }
@@ -77,19 +83,22 @@ std::string name_part(const std::string& target, std::size_t extra)
     return name;
 }
 
+constexpr std::string_view temporary_suffix = ".tmp";
+constexpr std::size_t random_length = 12;
+
 // Creates a new file beside the target with a random name; the mode is subject to umask.
 int create_temporary(const std::string& target, std::string& name)
 {
     std::random_device random;
     static constexpr char digits[] = "0123456789abcdef";
-    constexpr std::size_t suffix_length = 12;
-    // "." name "." suffix ".tmp"
-    const std::string base = name_part(target, suffix_length + 6);
+    // "." name "." random ".tmp"
+    const std::string base = name_part(target, random_length + 2 + temporary_suffix.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
         std::string suffix;
-        for (std::size_t i = 0; i < suffix_length; ++i)
-            suffix += digits[random() % 16];
-        name = folder_of(target) + "/." + base + "." + suffix + ".tmp";
+        for (std::size_t i = 0; i < random_length; ++i, bits >>= 4)
+            suffix += digits[bits % 16];
+        name = folder_of(target) + "/." + base + "." + suffix + std::string(temporary_suffix);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -97,11 +106,48 @@ int create_temporary(const std::string& target, std::string& name)
     return -1;
 }
 
+// A file descriptor closed on every way out.
+class descriptor : public not_copyable {
+public:
+    explicit descriptor(int fd) noexcept : fd_(fd) {}
+    ~descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+// 0 when the file or folder at `path` was synced, else the error.
+int sync_path(const std::string& path, int flags) noexcept
+{
+    const descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
+    if (fd.get() < 0)
+        return errno;
+    return ::fsync(fd.get()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 void _intern::inject_atomic_file_fault(atomic_file_fault fault) noexcept
 {
     pending_fault = fault;
+}
+
+bool is_temporary_name(std::string_view name) noexcept
+{
+    // "." name "." random ".tmp", the name not empty.
+    constexpr std::size_t fixed = 1 + 1 + random_length + temporary_suffix.size();
+    if (name.size() <= fixed || name.front() != '.' || !name.ends_with(temporary_suffix))
+        return false;
+    name.remove_suffix(temporary_suffix.size());
+    const std::string_view random = name.substr(name.size() - random_length);
+    name.remove_suffix(random_length);
+    return name.back() == '.' &&
+           random.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 atomic_file::atomic_file(std::u16string_view target)
@@ -114,7 +160,10 @@ atomic_file::atomic_file(std::u16string_view target)
     struct stat info {};
     bool exists = false;
     const std::optional<std::string> resolved = resolve_target(*native, info, exists);
-    if (!resolved || (exists && ::access(resolved->c_str(), W_OK) != 0))
+    // Read-only is decided by the permission bits: root may write any file, but a file
+    // without a write bit is one the user meant to keep.
+    if (!resolved ||
+        (exists && ((info.st_mode & 0222) == 0 || ::access(resolved->c_str(), W_OK) != 0)))
         return;
 
     std::string temporary;
@@ -145,7 +194,9 @@ atomic_file::atomic_file(std::u16string_view target)
         return;
     }
     target_ = *resolved;
+    folder_ = folder_of(target_);
     temporary_ = std::move(temporary);
+    fail_sync_ = fault == _intern::atomic_file_fault::sync;
     fail_rename_ = fault == _intern::atomic_file_fault::rename;
 }
 
@@ -156,20 +207,46 @@ atomic_file::~atomic_file()
 
 bool atomic_file::commit() noexcept
 {
+    return close_temporary(true) && rename_into_place() && sync_folder(folder_);
+}
+
+bool atomic_file::finish() noexcept
+{
+    return close_temporary(false);
+}
+
+bool atomic_file::rename_into_place() noexcept
+{
+    if (!finished_ || fail_rename_ || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    finished_ = false;
+    return true;
+}
+
+bool atomic_file::close_temporary(bool sync) noexcept
+{
     if (file_ == nullptr)
         return false;
     std::FILE* file = file_;
     file_ = nullptr;
     bool ok = std::fflush(file) == 0 && std::ferror(file) == 0;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
+    if (sync)
+        ok = ok && !fail_sync_ && ::fsync(::fileno(file)) == 0;
     ok = std::fclose(file) == 0 && ok;
-    ok = ok && !fail_rename_;
-    if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
-        temporary_.clear();
-        return true;
+    if (!ok) {
+        discard();
+        return false;
     }
-    discard();
-    return false;
+    finished_ = true;
+    return true;
+}
+
+bool atomic_file::sync_temporary() const noexcept
+{
+    return finished_ && !fail_sync_ && sync_path(temporary_, O_NOFOLLOW) == 0;
 }
 
 void atomic_file::discard() noexcept
@@ -182,6 +259,44 @@ void atomic_file::discard() noexcept
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+    finished_ = false;
+}
+
+std::vector<bool> sync_finished(std::span<atomic_file* const> files)
+{
+    // A file system sync writes everything at once, where a sync per file would wait for
+    // the disk once per file. Where it fails, the sync of each file tells which ones are
+    // safe. An injected sync fault stands for a failing file system sync.
+    const bool fault = std::any_of(files.begin(), files.end(),
+                                   [](const atomic_file* file) { return file->fail_sync_; });
+    std::unordered_map<std::string, bool> folder_synced;
+    std::map<dev_t, bool> device_synced;
+    std::vector<bool> durable(files.size(), false);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const atomic_file& file = *files[i];
+        if (!file.finished_)
+            continue;
+        auto [folder, fresh] = folder_synced.try_emplace(file.folder_, false);
+        if (fresh && !fault) {
+            const descriptor fd(::open(file.folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            struct stat info {};
+            if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0) {
+                auto [device, first] = device_synced.try_emplace(info.st_dev, false);
+                if (first)
+                    device->second = ::syncfs(fd.get()) == 0;
+                folder->second = device->second;
+            }
+        }
+        durable[i] = folder->second || file.sync_temporary();
+    }
+    return durable;
+}
+
+bool sync_folder(const std::string& folder) noexcept
+{
+    // Some file systems cannot sync a folder; their renames are as durable as they get.
+    const int error = sync_path(folder, O_DIRECTORY);
+    return error == 0 || error == EINVAL || error == ENOTSUP || error == EROFS;
 }
 
 } // namespace trovix

@@ -1,7 +1,10 @@
 #include "trovix/text_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "trovix/atomic_file.h"
 #include "trovix/encoding.h"
@@ -19,6 +22,21 @@ std::size_t chunk_or_default(std::size_t chunk_size)
     return chunk_size == 0 ? default_chunk : chunk_size;
 }
 
+// The mark (when given) and then the bytes, written to an open file.
+bool write_encoded(std::FILE* file, const encoding_info* mark, const void* bytes, std::size_t count)
+{
+    byte_ostream stream(file);
+    if (mark != nullptr && mark->bom_length != 0) {
+        stream.write(mark->bom, mark->bom_length);
+        if (stream.fail())
+            return false;
+    }
+    if (count != 0 &&
+        !write_stream(stream, default_chunk, static_cast<const unsigned char*>(bytes), count))
+        return false;
+    return !stream.flush().fail();
+}
+
 // The mark (when given) and then the bytes, as the new content of the file at `path`.
 bool replace_file(const char16_t* path, const encoding_info* mark, const void* bytes,
                   std::size_t count)
@@ -26,22 +44,44 @@ bool replace_file(const char16_t* path, const encoding_info* mark, const void* b
     if (path == nullptr)
         return false;
     atomic_file target(path);
-    if (!target.is_open())
-        return false;
-    {
-        byte_ostream stream(target.file());
-        if (mark != nullptr && mark->bom_length != 0) {
-            stream.write(mark->bom, mark->bom_length);
-            if (stream.fail())
-                return false;
-        }
-        if (count != 0 &&
-            !write_stream(stream, default_chunk, static_cast<const unsigned char*>(bytes), count))
+    return target.is_open() && write_encoded(target.file(), mark, bytes, count) && target.commit();
+}
+
+// Converts the text to the encoding and hands its mark and bytes to `write`. A text that
+// cannot be converted never reaches it.
+template <typename Write> bool write_in_encoding(const u8string& text, int encoding, Write&& write)
+{
+    if (encoding == 1) {
+        u16string converted;
+        if (!utf8_to_utf16(text, converted))
             return false;
-        if (stream.flush().fail())
-            return false;
+        u16string_writer writer(std::move(converted));
+        return write(writer);
     }
-    return target.commit();
+    if (encoding == 2) {
+        _intern::u16be_string converted;
+        if (!utf8_to_utf16be(text, converted))
+            return false;
+        u16be_string_writer writer(std::move(converted));
+        return write(writer);
+    }
+    u8string_writer writer(&text);
+    return write(writer);
+}
+
+// The mark each writer puts first: UTF-16 always has one, UTF-8 only when asked for.
+const encoding_info* mark_of(const u8string_writer&, bool bom)
+{
+    return bom ? get_encoding_info(0) : nullptr;
+}
+const encoding_info* mark_of(const u16string_writer&, bool)
+{
+    return get_encoding_info(1);
+}
+// The units are held byte-swapped, so memory order is big-endian order.
+const encoding_info* mark_of(const u16be_string_writer&, bool)
+{
+    return get_encoding_info(2);
 }
 
 // The bytes in memory order as 16-bit units.
@@ -63,40 +103,33 @@ bool write_text_file(const u8string& text, const path_t& path, int encoding, boo
     // The writers take a zero-terminated path, which would cut such a path short.
     if (path.find(u'\0') != path_t::npos)
         return false;
-    // A text that cannot be converted never reaches the file.
-    if (encoding == 1) {
-        u16string converted;
-        if (!utf8_to_utf16(text, converted))
-            return false;
-        u16string_writer writer(std::move(converted));
-        return write_utf16le_file(writer, path.c_str(), bom);
-    }
-    if (encoding == 2) {
-        _intern::u16be_string converted;
-        if (!utf8_to_utf16be(text, converted))
-            return false;
-        u16be_string_writer writer(std::move(converted));
-        return write_utf16be_file(writer, path.c_str(), bom);
-    }
-    u8string_writer writer(&text);
-    return write_utf8_file(writer, path.c_str(), bom);
+    return write_in_encoding(text, encoding, [&](auto& writer) {
+        return replace_file(path.c_str(), mark_of(writer, bom), writer.text().data(),
+                            byte_count(writer));
+    });
+}
+
+bool write_text(std::FILE* file, const u8string& text, int encoding, bool bom)
+{
+    return file != nullptr && write_in_encoding(text, encoding, [&](auto& writer) {
+               return write_encoded(file, mark_of(writer, bom), writer.text().data(),
+                                    byte_count(writer));
+           });
 }
 
 bool write_utf8_file(u8string_writer& writer, const char16_t* path, bool bom)
 {
-    return replace_file(path, bom ? get_encoding_info(0) : nullptr, writer.text().data(),
-                        byte_count(writer));
+    return replace_file(path, mark_of(writer, bom), writer.text().data(), byte_count(writer));
 }
 
-bool write_utf16le_file(u16string_writer& writer, const char16_t* path, bool)
+bool write_utf16le_file(u16string_writer& writer, const char16_t* path, bool bom)
 {
-    return replace_file(path, get_encoding_info(1), writer.text().data(), byte_count(writer));
+    return replace_file(path, mark_of(writer, bom), writer.text().data(), byte_count(writer));
 }
 
-bool write_utf16be_file(u16be_string_writer& writer, const char16_t* path, bool)
+bool write_utf16be_file(u16be_string_writer& writer, const char16_t* path, bool bom)
 {
-    // The units are held byte-swapped, so memory order is big-endian order.
-    return replace_file(path, get_encoding_info(2), writer.text().data(), byte_count(writer));
+    return replace_file(path, mark_of(writer, bom), writer.text().data(), byte_count(writer));
 }
 
 bool write_stream(std::basic_ostream<unsigned char>& stream, std::size_t chunk_size,
@@ -117,10 +150,15 @@ bool write_stream(std::basic_ostream<unsigned char>& stream, std::size_t chunk_s
     return left == 0;
 }
 
-int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
-                std::basic_istream<unsigned char>& stream)
+namespace {
+
+constexpr int nothing_read = 3;
+
+// read_stream with a limit: a stream larger than `limit` bytes gives 3 before anything the
+// size of it is allocated.
+int read_stream_within(std::vector<unsigned char>& destination, std::size_t chunk_size,
+                       std::basic_istream<unsigned char>& stream, std::uint64_t limit)
 {
-    constexpr int nothing_read = 3;
     std::uint64_t size = 0;
     {
         istream_state<unsigned char> saved(stream);
@@ -128,7 +166,7 @@ int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
         const auto end = static_cast<std::streamoff>(stream.tellg());
         size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
-    if (stream.fail() || size == 0)
+    if (stream.fail() || size == 0 || size > limit)
         return nothing_read;
 
     istream_state<unsigned char> saved(stream);
@@ -156,19 +194,19 @@ int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
     return found->id > 2 ? 0 : static_cast<int>(found->id);
 }
 
-bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destination)
+// The text of the bytes in encoding `id` as UTF-8; false when they cannot be a text of it.
+bool decode_text(const std::vector<unsigned char>& bytes, int id, u8string& text)
 {
-    std::vector<unsigned char> bytes;
-    switch (read_stream(bytes, default_chunk, stream)) {
+    switch (id) {
     case 0:
-        destination.assign(bytes.begin(), bytes.end());
+        text.assign(bytes.begin(), bytes.end());
         return true;
     case 1: {
         if (bytes.size() % 2 != 0)
             return false;
         u16string units(bytes.size() / 2, u'\0');
         copy_bytes(units.data(), bytes);
-        utf16_to_utf8(units, destination);
+        utf16_to_utf8(units, text);
         return true;
     }
     case 2: {
@@ -176,7 +214,7 @@ bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destina
             return false;
         _intern::u16be_string units(bytes.size() / 2, u'\0');
         copy_bytes(units.data(), bytes);
-        utf16be_to_utf8(units, destination);
+        utf16be_to_utf8(units, text);
         return true;
     }
     default:
@@ -184,14 +222,43 @@ bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destina
     }
 }
 
+} // namespace
+
+int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
+                std::basic_istream<unsigned char>& stream)
+try {
+    return read_stream_within(destination, chunk_size, stream,
+                              std::numeric_limits<std::uint64_t>::max());
+} catch (const std::bad_alloc&) {
+    destination.clear();
+    return nothing_read;
+}
+
+bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destination)
+try {
+    std::vector<unsigned char> bytes;
+    const int id = read_stream_within(bytes, default_chunk, stream, text_file_size_limit);
+    u8string text;
+    if (!decode_text(bytes, id, text))
+        return false;
+    destination = std::move(text);
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
+}
+
 text_file::text_file(const path_t& path)
 {
     if (path.find(u'\0') != path_t::npos)
         return;
-    u8string_reader reader(&text);
-    const file_ptr file(_wfopen(path.c_str(), u"rb"));
-    byte_istream stream(file.get());
-    read_utf8_text(stream, reader.destination());
+    try {
+        u8string_reader reader(&text);
+        const file_ptr file(_wfopen(path.c_str(), u"rb"));
+        byte_istream stream(file.get());
+        read_utf8_text(stream, reader.destination());
+    } catch (const std::bad_alloc&) {
+        text.clear();
+    }
 }
 
 } // namespace trovix

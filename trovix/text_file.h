@@ -3,6 +3,7 @@
 // Texts handed in and out are UTF-8.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <memory>
@@ -84,6 +85,8 @@ private:
 // alone). True when the whole file was written and put in place; on false the old file
 // is unchanged.
 bool write_text_file(const u8string& text, const path_t& path, int encoding, bool bom);
+// The same bytes written to an open file; true when the whole text reached the file's buffer.
+bool write_text(std::FILE* file, const u8string& text, int encoding, bool bom);
 
 bool write_utf8_file(u8string_writer& writer, const char16_t* path, bool bom);
 bool write_utf16le_file(u16string_writer& writer, const char16_t* path, bool bom);
@@ -94,18 +97,23 @@ bool write_utf16be_file(u16be_string_writer& writer, const char16_t* path, bool 
 bool write_stream(std::basic_ostream<unsigned char>& stream, std::size_t chunk_size,
                   const unsigned char* bytes, std::size_t count);
 
+// Text files larger than this (16 MiB) are refused as unreadable before anything is read.
+inline constexpr std::uint64_t text_file_size_limit = 16 * 1024 * 1024;
+
 // Reads the whole stream, from its first byte, into `destination` without the mark.
 // Returns the encoding id found by the mark: 0 UTF-8 (also when there is no mark), 1 UTF-16
-// LE, 2 UTF-16 BE, or 3 when nothing could be read. A read that comes up short keeps what
-// was read.
+// LE, 2 UTF-16 BE, or 3 when nothing could be read (also when memory ran out). A read that
+// comes up short keeps what was read.
 int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
                 std::basic_istream<unsigned char>& stream);
 
-// The stream's text as UTF-8; false (destination untouched) when nothing could be read or
-// a UTF-16 text has an odd number of bytes.
+// The stream's text as UTF-8; false (destination untouched) when nothing could be read, a
+// UTF-16 text has an odd number of bytes, the stream is larger than text_file_size_limit or
+// memory ran out.
 bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destination);
 
-// The whole text of a file, read on construction; empty when the file cannot be read.
+// The whole text of a file, read on construction; empty when the file cannot be read
+// (read_utf8_text's failures).
 class text_file {
 public:
     text_file() = default;

@@ -7,11 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "fuzz/fuzz_seeds.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
-// A target may offer seeds that are valid inputs; mutations of them reach deeper code.
-extern "C" __attribute__((weak)) std::size_t LumivantFuzzSeedCount();
-extern "C" __attribute__((weak)) std::vector<std::uint8_t> LumivantFuzzSeed(std::size_t index);
 
 int main(int argc, char** argv)
 {
@@ -20,9 +19,8 @@ int main(int argc, char** argv)
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
     std::mt19937_64 random(1);
     std::vector<std::vector<std::uint8_t>> seeds;
-    if (LumivantFuzzSeedCount)
-        for (std::size_t i = 0; i < LumivantFuzzSeedCount(); ++i)
-            seeds.push_back(LumivantFuzzSeed(i));
+    for (std::size_t i = 0; i < fuzz_seed_count(); ++i)
+        seeds.push_back(fuzz_seed(i));
     for (const auto& seed : seeds)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
 
@@ -34,10 +32,19 @@ int main(int argc, char** argv)
             for (int e = 0; e < edits && !input.empty(); ++e) {
                 const std::size_t at = random() % input.size();
                 switch (random() % 4) {
-                case 0: input[at] = static_cast<std::uint8_t>(random()); break;
-                case 1: input.erase(input.begin() + static_cast<std::ptrdiff_t>(at)); break;
-                case 2: input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random())); break;
-                default: input.resize(at); break;
+                case 0:
+                    input[at] = static_cast<std::uint8_t>(random());
+                    break;
+                case 1:
+                    input.erase(input.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                case 2:
+                    input.insert(input.begin() + static_cast<std::ptrdiff_t>(at),
+                                 static_cast<std::uint8_t>(random()));
+                    break;
+                default:
+                    input.resize(at);
+                    break;
                 }
             }
         } else {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_seeds.h"
 #include "wic/com_support.h"
 #include "wic/fixtures.h"
 #include "wic/imaging.h"
@@ -53,12 +54,12 @@ void convert_to_565(IWICBitmapSource* source)
 
 } // namespace
 
-extern "C" std::size_t LumivantFuzzSeedCount()
+std::size_t fuzz_seed_count()
 {
     return seeds().size();
 }
 
-extern "C" std::vector<std::uint8_t> LumivantFuzzSeed(std::size_t index)
+std::vector<std::uint8_t> fuzz_seed(std::size_t index)
 {
     return seeds().at(index);
 }

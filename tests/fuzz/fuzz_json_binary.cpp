@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_seeds.h"
 #include "trovix/error.h"
 #include "trovix/json/binary.h"
 #include "json/writer_tree.h"
@@ -38,16 +39,12 @@ std::vector<std::uint8_t> session_seed(bool array_root)
 
 } // namespace
 
-#ifdef __clang__
-#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
-#endif
-
-extern "C" std::size_t LumivantFuzzSeedCount()
+std::size_t fuzz_seed_count()
 {
     return 2;
 }
 
-extern "C" std::vector<std::uint8_t> LumivantFuzzSeed(std::size_t index)
+std::vector<std::uint8_t> fuzz_seed(std::size_t index)
 {
     return session_seed(index == 1);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_seeds.h"
 #include "trovix/json/node.h"
 #include "trovix/json/text_reader.h"
 #include "trovix/json/text_writer.h"
@@ -45,12 +46,12 @@ const char* const seeds[] = {
 #pragma clang diagnostic ignored "-Wreturn-type-c-linkage" // the seed hook is C++ only
 #endif
 
-extern "C" std::size_t LumivantFuzzSeedCount()
+std::size_t fuzz_seed_count()
 {
     return std::size(seeds);
 }
 
-extern "C" std::vector<std::uint8_t> LumivantFuzzSeed(std::size_t index)
+std::vector<std::uint8_t> fuzz_seed(std::size_t index)
 {
     const std::string text = seeds[index];
     return {text.begin(), text.end()};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_seeds.h"
 #include "trovix/image.h"
 
 namespace image = trovix::windows::image;
@@ -25,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Valid records of the formats in use, for the mutations to start from.
-extern "C" std::size_t LumivantFuzzSeedCount()
+std::size_t fuzz_seed_count()
 {
     return 3;
 }
 
-extern "C" std::vector<std::uint8_t> LumivantFuzzSeed(std::size_t index)
+std::vector<std::uint8_t> fuzz_seed(std::size_t index)
 {
     static const struct {
         std::uint32_t width, height;

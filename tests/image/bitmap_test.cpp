@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "common/memory_limited_child.h"
 #include "image/image_fixture.h"
 #include "trovix/error.h"
 
@@ -158,6 +160,49 @@ TEST_F(Bitmap, LoadOfAMissingFileRaisesAndKeepsThePicture)
     EXPECT_THROW(bmp.load(to_path(folder.file("gone.png"))), trovix::windows::error_hresult);
     EXPECT_TRUE(bmp.has_picture());
     EXPECT_EQ(bmp.size().width, 3u);
+}
+
+TEST_F(Bitmap, APictureTooLargeForTheMemoryLeftIsAFailedLoad)
+{
+    if (!lumivant_test::address_limit_usable())
+        GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit";
+    // 16384 x 16384 pixels of 24 bits, within the decoders' limits: 768 MiB of rows, held
+    // by a sparse file.
+    const wic_test::picture small = wic_test::gradient(1, 1);
+    std::vector<BYTE> header = wic_test::encode_bmp(small);
+    header.resize(54);
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = static_cast<BYTE>(value >> (8 * i));
+    };
+    constexpr std::uint32_t side = 16384;
+    constexpr std::uint32_t data_size = side * 3 * side;
+    put32(2, 54 + data_size);
+    put32(18, side);
+    put32(22, side);
+    put32(34, data_size);
+    const std::string file = folder.file("huge.bmp");
+    ASSERT_TRUE(lumivant_test::put_bytes(file, header));
+    std::filesystem::resize_file(file, 54 + std::uint64_t{data_size});
+
+    // Decoding is lazy: the whole picture fails with E_OUTOFMEMORY where it is needed, while
+    // a thumbnail, decoded row by row, still works. Nothing escapes.
+    EXPECT_EQ(lumivant_test::run_with_memory_limit(
+                  128 << 20,
+                  [&] {
+                      image::bitmap bmp(fac);
+                      if (!bmp.load(to_path(file)))
+                          return false;
+                      {
+                          image::bitmap_lock lock(bmp);
+                          if (lock.locked() || bmp.last_error() != E_OUTOFMEMORY)
+                              return false;
+                      }
+                      return !bmp.convert(GUID_WICPixelFormat16bppBGR565) &&
+                             bmp.last_error() == E_OUTOFMEMORY &&
+                             bmp.scale({0, 0, 140, 140}, true, false) && bmp.size().width == 140;
+                  }),
+              lumivant_test::child_outcome::returned_true);
 }
 
 } // namespace

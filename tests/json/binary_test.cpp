@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/file_content.h"
+#include "common/memory_limited_child.h"
 #include "common/scratch_folder.h"
 #include "trovix/atomic_file.h"
 #include "trovix/error.h"
@@ -451,4 +452,83 @@ TEST_F(JsonBinary, StreamsThatCannotTellTheirSize)
     std::istream bad_stream(&bad);
     node target;
     EXPECT_FALSE(read_binary_json(bad_stream, &target));
+}
+
+namespace {
+
+// A file of `size` bytes whose first bytes are `start` and the rest zeros, made sparse so
+// that large claims can be backed by real bytes without using the disk.
+void put_sparse(const std::filesystem::path& path, const bytes_t& start, std::uint64_t size)
+{
+    ASSERT_TRUE(lumivant_test::put_bytes(path, start));
+    std::filesystem::resize_file(path, size);
+}
+
+bytes_t big_endian(std::uint32_t value)
+{
+    return {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+            static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+}
+
+} // namespace
+
+TEST_F(JsonBinary, HostileCountsAndLengthsFailWithoutHugeAllocations)
+{
+    // Zeros read as null array elements of 3 bytes each, so the padding can back a claim.
+    constexpr std::uint64_t padding = 8 << 20;
+    const bytes_t root_array = {0, 0, 0, 4, 'r', 'o', 'o', 't', 6, 0, 11};
+    const bytes_t nested_array = {6, 0, 14};
+
+    // 1000 levels each claiming 2^31 - 1 children.
+    bytes_t greedy = header() + root_array + big_endian(0x7FFFFFFF);
+    for (int level = 1; level < 1000; ++level)
+        greedy = greedy + nested_array + big_endian(0x7FFFFFFF);
+
+    // Every level claims what the rest of the file could hold on its own; together they
+    // claim it 999 times over.
+    const auto fitting_claim = [&](const bytes_t& so_far) {
+        const std::uint64_t left = greedy.size() + padding - so_far.size() - 4;
+        return big_endian(static_cast<std::uint32_t>(left / 3));
+    };
+    bytes_t fitting = header() + root_array;
+    fitting = fitting + fitting_claim(fitting);
+    for (int level = 1; level < 1000; ++level) {
+        fitting = fitting + nested_array;
+        fitting = fitting + fitting_claim(fitting);
+    }
+
+    // A string of 512 MiB that the file really holds (as zeros).
+    const bytes_t long_string = header() + root_record +
+                                bytes_t{0, 0, 0, 1, 0, 0, 0, 1, 's', 5, 0, 8} +
+                                big_endian(512u << 20);
+
+    struct hostile_case {
+        const char* label;
+        bytes_t start;
+        std::uint64_t size;
+        bool in_process; // small enough to run without the memory limit too
+    };
+    const hostile_case cases[] = {
+        {"1000 levels of 2^31 children", greedy, greedy.size() + padding, true},
+        {"1000 levels each fitting alone", fitting, greedy.size() + padding, true},
+        {"a string longer than the memory left", long_string, long_string.size() + (512u << 20),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        put_sparse(folder.path() / "hostile.bin", c.start, c.size);
+        if (c.in_process) {
+            node root;
+            EXPECT_FALSE(load_json_binary(path("hostile.bin"), &root));
+        }
+        if (lumivant_test::address_limit_usable()) {
+            EXPECT_EQ(lumivant_test::run_with_memory_limit(64 << 20,
+                                                           [&] {
+                                                               node root;
+                                                               return load_json_binary(
+                                                                   path("hostile.bin"), &root);
+                                                           }),
+                      lumivant_test::child_outcome::returned_false);
+        }
+    }
 }

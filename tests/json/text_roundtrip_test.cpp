@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/file_content.h"
+#include "common/memory_limited_child.h"
 #include "common/scratch_folder.h"
 #include "trovix/atomic_file.h"
 #include "trovix/json/text_reader.h"
@@ -158,6 +159,33 @@ TEST(JsonTextFile, HostileDepthInAFile)
     node root;
     EXPECT_FALSE(load_json_text(path_t(folder / "deep.json"), root));
     EXPECT_FALSE(load_json_text(path_t(folder / "deep2.json"), root));
+}
+
+TEST(JsonTextFile, TooLargeOrTooMuchForMemoryIsAFailedLoad)
+{
+    lumivant_test::scratch_folder folder;
+    // Over the size limit: refused before it is read.
+    const auto big = folder.path() / "big.json";
+    put_file(big, "{\"a\": 1}");
+    std::filesystem::resize_file(big, trovix::text_file_size_limit + 1);
+    node root;
+    EXPECT_FALSE(load_json_text(path_t(folder / "big.json"), root));
+
+    // Within the limit, but more than memory allows: a failed load, not an exception.
+    if (!lumivant_test::address_limit_usable())
+        GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit";
+    std::string many = "{\"a\": [";
+    while (many.size() < (8u << 20))
+        many += "[1,2,3,4],";
+    many += "0]}";
+    put_file(folder.path() / "many.json", many);
+    EXPECT_EQ(lumivant_test::run_with_memory_limit(32 << 20,
+                                                   [&] {
+                                                       node loaded;
+                                                       return load_json_text(
+                                                           path_t(folder / "many.json"), loaded);
+                                                   }),
+              lumivant_test::child_outcome::returned_false);
 }
 
 } // namespace

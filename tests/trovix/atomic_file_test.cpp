@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "common/file_content.h"
 #include "common/scratch_folder.h"
+#include "trovix/atomic_batch.h"
 #include "trovix/atomic_file.h"
 #include "trovix/text_file.h"
 
@@ -87,10 +90,10 @@ TEST(AtomicFile, WritesThroughSymbolicLinks)
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link2.txt"));
     EXPECT_EQ(lumivant_test::file_content(folder.path() / "real" / "t.txt"), "new");
 
-    // A dangling link creates its target.
+    // A dangling link is not followed to create a file elsewhere.
     std::filesystem::create_symlink("real/new.txt", folder.path() / "dangling.txt");
-    ASSERT_TRUE(trovix::write_text_file("made", folder / "dangling.txt", 0, false));
-    EXPECT_EQ(lumivant_test::file_content(folder.path() / "real" / "new.txt"), "made");
+    EXPECT_FALSE(trovix::write_text_file("made", folder / "dangling.txt", 0, false));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "real" / "new.txt"));
 
     // A loop is refused.
     std::filesystem::create_symlink("loop2", folder.path() / "loop1");
@@ -132,4 +135,70 @@ TEST(AtomicFile, TargetsWithTheLongestNamesAreWritten)
         EXPECT_EQ(lumivant_test::file_content(target), "again");
     }
     EXPECT_EQ(entries(folder.path()), std::size(names));
+}
+
+TEST(AtomicFile, RefusesReadOnlyFilesAndDanglingLinksAlsoForRoot)
+{
+    // Read-only is told by the permission bits, so root (for whom every file is writable)
+    // keeps such files too. A link to nothing must not create the file it names.
+    lumivant_test::scratch_folder folder;
+    const auto root = folder.path();
+    std::filesystem::create_directory(root / "elsewhere");
+    const std::string absolute = (root / "elsewhere" / "absolute.txt").string();
+    struct refused_case {
+        const char* name;
+        mode_t mode;      // of the file, or of the file the link leads to
+        std::string link; // empty for a plain file
+        bool link_to_file;
+    };
+    const refused_case cases[] = {
+        {"r--r--r--", 0444, "", false},
+        {"r--------", 0400, "", false},
+        {"---------", 0000, "", false},
+        {"r-xr-xr-x", 0555, "", false},
+        {"link to read-only", 0444, "read-only.real", true},
+        {"dangling", 0, "elsewhere/made.txt", false},
+        {"dangling absolute", 0, absolute, false},
+        {"chain to nothing", 0, "dangling", false},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path path = root / c.name;
+        const std::filesystem::path file = c.link_to_file ? root / c.link : path;
+        if (c.link.empty() || c.link_to_file) {
+            lumivant_test::put_file(file, "old");
+            ::chmod(file.c_str(), c.mode);
+        }
+        if (!c.link.empty())
+            std::filesystem::create_symlink(c.link, path);
+    }
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    trovix::atomic_batch batch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string target = folder / c.name;
+        EXPECT_FALSE(trovix::write_text_file("new", target, 0, false));
+        EXPECT_FALSE(trovix::atomic_file(target).is_open());
+        EXPECT_FALSE(batch.stage_text(target, "new", 1, false));
+    }
+    EXPECT_EQ(batch.size(), 0u);
+    EXPECT_EQ(listing(), before);
+    for (const auto& c : cases) {
+        const auto path = root / c.name;
+        if (std::filesystem::exists(path)) {
+            EXPECT_EQ(lumivant_test::file_content(path), "old") << c.name;
+        }
+    }
+
+    // A write bit of any class is enough: the file is the user's to change.
+    lumivant_test::put_file(root / "writable", "old");
+    ::chmod((root / "writable").c_str(), 0204);
+    EXPECT_TRUE(trovix::write_text_file("new", folder / "writable", 0, false));
+    EXPECT_EQ(mode_of(root / "writable"), 0204u);
 }

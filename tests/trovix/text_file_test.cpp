@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
-#include "common/scratch_folder.h"
 #include "common/file_content.h"
+#include "common/memory_limited_child.h"
+#include "common/scratch_folder.h"
 #include "trovix/file_stream.h"
 #include "trovix/text_file.h"
 #include "win32/stdio.h"
@@ -80,8 +84,6 @@ TEST(TextFile, FailedWritesLeaveTheOldFile)
 
 TEST(TextFile, ReadOnlyTargetIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write every file";
     lumivant_test::scratch_folder folder;
     lumivant_test::put_file(folder.path() / "ro.txt", "keep");
     ::chmod((folder.path() / "ro.txt").c_str(), 0444);
@@ -159,6 +161,77 @@ TEST(TextFile, TextFileIsEmptyWhenNothingCanBeRead)
         EXPECT_EQ(trovix::text_file(folder / name).text, "");
     }
     EXPECT_EQ(trovix::text_file().text, "");
+}
+
+TEST(TextFile, FilesOverTheSizeLimitAreUnreadable)
+{
+    // Sparse files: large sizes cost no disk. Zeros are a valid UTF-8 text.
+    lumivant_test::scratch_folder folder;
+    constexpr std::uint64_t limit = trovix::text_file_size_limit;
+    ASSERT_EQ(limit, 16u << 20);
+    struct size_case {
+        const char* label;
+        std::string start;
+        std::uint64_t size;
+        bool readable;
+    };
+    const size_case cases[] = {
+        {"utf-8 at the limit", "", limit, true},
+        {"utf-8 one byte over", "", limit + 1, false},
+        {"utf-16 one byte over", bytes({0xFF, 0xFE}), limit + 1, false},
+        {"64 GiB", "", std::uint64_t{64} << 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto path = folder.path() / "big.txt";
+        lumivant_test::put_file(path, c.start);
+        std::filesystem::resize_file(path, c.size);
+
+        trovix::file_ptr file(_wfopen((folder / "big.txt").c_str(), u"rb"));
+        trovix::byte_istream stream(file.get());
+        u8string text = "unchanged";
+        EXPECT_EQ(trovix::read_utf8_text(stream, text), c.readable);
+        EXPECT_EQ(text.size(), c.readable ? c.size : 9u);
+        EXPECT_EQ(trovix::text_file(folder / "big.txt").text.size(), c.readable ? c.size : 0u);
+    }
+}
+
+TEST(TextFile, RunningOutOfMemoryIsAFailedRead)
+{
+    if (!lumivant_test::address_limit_usable())
+        GTEST_SKIP() << "the sanitizers' shadow memory leaves no address-space limit";
+    lumivant_test::scratch_folder folder;
+    // A UTF-16 text at the size limit needs more than the 24 MiB left for its conversion.
+    const auto utf16 = folder.path() / "utf16.txt";
+    lumivant_test::put_file(utf16, bytes({0xFF, 0xFE}));
+    std::filesystem::resize_file(utf16, trovix::text_file_size_limit);
+    const auto huge = folder.path() / "huge.txt";
+    lumivant_test::put_file(huge, "");
+    std::filesystem::resize_file(huge, std::uint64_t{64} << 30);
+
+    using check = std::function<bool()>;
+    const std::pair<const char*, check> checks[] = {
+        {"read_utf8_text keeps the destination",
+         [&] {
+             trovix::file_ptr file(_wfopen((folder / "utf16.txt").c_str(), u"rb"));
+             trovix::byte_istream stream(file.get());
+             u8string text = "unchanged";
+             return !trovix::read_utf8_text(stream, text) && text == "unchanged";
+         }},
+        {"text_file is empty",
+         [&] { return trovix::text_file(folder / "utf16.txt").text.empty(); }},
+        {"read_stream reads nothing",
+         [&] {
+             trovix::file_ptr file(_wfopen((folder / "huge.txt").c_str(), u"rb"));
+             trovix::byte_istream stream(file.get());
+             std::vector<unsigned char> data;
+             return trovix::read_stream(data, 0, stream) == 3;
+         }},
+    };
+    for (const auto& [label, run] : checks)
+        EXPECT_EQ(lumivant_test::run_with_memory_limit(24 << 20, run),
+                  lumivant_test::child_outcome::returned_true)
+            << label;
 }
 
 TEST(TextFile, RoundTripsEveryEncoding)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "trovix/atomic_file.h"
 #include "trovix/file_stream.h"
@@ -158,11 +159,16 @@ bool put_tree(sink& out, const node* item)
     return true;
 }
 
-// Reading state: the bytes the stream still holds, when it can tell.
+// The smallest child record: an array element's type and flags.
+constexpr std::uint64_t min_child_record = 3;
+
+// Reading state: the bytes the stream still holds, when it can tell, and how many of them
+// the children still to come of the objects and arrays being read need at the least.
 struct reader {
     std::istream& stream;
     std::uint64_t left;
     bool size_known;
+    std::uint64_t promised = 0;
 
     explicit reader(std::istream& in) : stream(in), left(0), size_known(false)
     {
@@ -306,12 +312,22 @@ bool read_tree(reader& in, node* item, unsigned depth)
     std::int32_t count = 0;
     if (!in.read_number(count) || count < 0)
         return false;
-    // Every child record takes at least 3 bytes; a larger count cannot be true.
-    const auto plausible = in.size_known ? std::min<std::uint64_t>(count, in.left / 3) : 0;
-    item->data.nodes_ptr()->items.reserve(static_cast<std::size_t>(plausible));
-    for (; count > 0; --count)
+    if (in.size_known) {
+        // The children need their bytes beside those that the siblings still to come at
+        // every level above need: a count that cannot fit is a lie, found before anything
+        // is reserved for it. So all reservations together stay within the file's size.
+        const std::uint64_t needed = static_cast<std::uint64_t>(count) * min_child_record;
+        if (in.promised > in.left || needed > in.left - in.promised)
+            return false;
+        item->data.nodes_ptr()->items.reserve(static_cast<std::size_t>(count));
+        in.promised += needed;
+    }
+    for (; count > 0; --count) {
+        if (in.size_known)
+            in.promised -= min_child_record;
         if (!read_tree(in, append_child(item), depth + 1))
             return false;
+    }
     return true;
 }
 
@@ -358,19 +374,23 @@ bool write_binary_json(std::ostream& stream, const node* top)
 }
 
 bool read_binary_node(std::istream& stream, node* item)
-{
+try {
     reader in(stream);
     return read_node(in, item);
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 bool read_binary_tree(std::istream& stream, node* item)
-{
+try {
     reader in(stream);
     return read_tree(in, item, 0);
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 bool read_binary_json(std::istream& stream, node* target)
-{
+try {
     reader in(stream);
     char found[sizeof magic] = {};
     std::int16_t major = 0;
@@ -381,6 +401,8 @@ bool read_binary_json(std::istream& stream, node* target)
         minor > minor_version || !in.read(field, sizeof field))
         return false;
     return read_tree(in, target, 0);
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 bool save_json_binary(const path_t& path, const node* top)
@@ -399,7 +421,7 @@ bool save_json_binary(const path_t& path, const node* top)
 }
 
 bool load_json_binary(const path_t& path, node* target)
-{
+try {
     if (target == nullptr)
         return false;
     if (target->data.check_state_flags(sf_root))
@@ -411,6 +433,8 @@ bool load_json_binary(const path_t& path, node* target)
     const file_ptr file(_wfopen(path.c_str(), u"rb"));
     file_istream stream(file.get());
     return read_binary_json(stream, target);
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 } // namespace trovix::json

@@ -19,7 +19,8 @@ bool save_json_binary(const path_t& path, const node* top);
 // Empties `target`, then reads the file's tree into it. True when a complete header and
 // tree were read; after false the target holds what was read before the failure. Raises
 // the root assertion when `target` is a root and the file's top record is no object or
-// array (types 0 to 5).
+// array (types 0 to 5). A count or length that the rest of the file cannot hold gives
+// false before anything is reserved for it, and so does memory running out.
 bool load_json_binary(const path_t& path, node* target);
 
 bool write_binary_json(std::ostream& stream, const node* top);

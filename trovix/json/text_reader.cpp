@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <new>
 
 #include <boost/spirit/include/classic_core.hpp>
 #include <boost/spirit/include/classic_escape_char.hpp>
@@ -269,12 +270,14 @@ bool parse_json_text(const char* first, const char* last, node& target)
 } // namespace _intern
 
 bool load_json_text(const path_t& path, node& target)
-{
+try {
     if (!is_file(path) || !target.data.check_state_flags(sf_root))
         return false;
     const text_file file(path);
     const u8string& text = file.text;
     return _intern::parse_json_text(text.data(), text.data() + text.size(), target);
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 } // namespace json

@@ -14,6 +14,7 @@ namespace trovix::json {
 
 // True when the file's text (UTF-8, or UTF-16 with its mark) begins with a complete object.
 // On false after the object started, the target keeps what was read up to the failure.
+// False also when memory runs out; files over the caption size limit are not read.
 bool load_json_text(const path_t& path, node& target);
 
 namespace _intern {
