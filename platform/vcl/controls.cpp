@@ -372,6 +372,12 @@ TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, w
 TWinControl::~TWinControl()
 {
     MarkDestroying();
+    // Leave the parent while this is still a windowed control: once this part is gone,
+    // ~TControl could no longer tell the parent to drop it from its tab list.
+    if (TWinControl* const parent = GetParent()) {
+        parent->remove_control(this);
+        parent_ = nullptr;
+    }
     // Children go first, the last one first, as their parent's destruction demands.
     while (!controls_.empty()) {
         TControl* const child = controls_.back();
@@ -405,9 +411,11 @@ void TWinControl::insert_control(TControl* control)
 
 void TWinControl::remove_control(TControl* control)
 {
+    // By address: the control may be half destroyed, its virtual answers no longer hold.
     std::erase(controls_, control);
-    if (control->IsWindowed())
-        std::erase(tab_list_, static_cast<TWinControl*>(control));
+    std::erase_if(tab_list_, [control](const TWinControl* c) {
+        return static_cast<const TControl*>(c) == control;
+    });
     if (control->GetAlign() != alNone && !IsDestroying())
         Realign();
 }
