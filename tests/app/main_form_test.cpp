@@ -330,7 +330,9 @@ TEST(Program, ConfigurationFolderThatCannotBeMadeEndsInOneErrorBox)
     ASSERT_EQ(shown.size(), 1u);
     const std::string text = shown[0].utf8();
     EXPECT_NE(text.find("cannot create directory"), std::string::npos) << text;
-    EXPECT_NE(text.find("Lumivant"), std::string::npos) << text;
+    EXPECT_NE(text.find((home.data() / "Lumivant" / "config").string()), std::string::npos)
+        << "the path as the system writes it: " << text;
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
     EXPECT_EQ(Lumivant_MainForm, nullptr);
     EXPECT_EQ(Application->MainForm.get(), nullptr);
     EXPECT_FALSE(fs::exists(home.data() / "Lumivant" / "config"));
