@@ -10,6 +10,7 @@
 
 #include "vcl/detail.h"
 #include "vcl/dialogs.h"
+#include "vcl/style.h"
 
 TApplication* Application = nullptr;
 
@@ -337,7 +338,7 @@ void TForm::window_move_size_ended()
 TApplication::TApplication() : TComponent(nullptr)
 {
     Application = this;
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(vcl::detail::make_style());
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     QApplication::setFont(font);
