@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -22,6 +24,8 @@ public:
     FormWindow()
     {
         client = new PaintedWidget(this);
+        // Sees every wheel turn first; gone with the window.
+        QCoreApplication::instance()->installEventFilter(this);
         settle.setSingleShot(true);
         settle.setInterval(250);
         QObject::connect(&settle, &QTimer::timeout, this, [this] {
@@ -59,21 +63,67 @@ protected:
     void wheelEvent(QWheelEvent* event) override
     {
         event->accept();
-        const int delta = event->angleDelta().y();
+        take_wheel(*event);
+    }
+
+    // Qt hands a wheel turn to the widget under the mouse, and any child that can scroll
+    // keeps it. The form's message map decides instead: the turn goes to WM_MOUSEWHEEL
+    // wherever the mouse is in the window, unless it is over a memo that has the keyboard
+    // focus and more text than it shows; that memo scrolls its own text, also at its ends.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+            return false;
+        auto* const target = static_cast<QWidget*>(watched);
+        if (target->window() != this)
+            return false;
+        auto* const wheel = static_cast<QWheelEvent*>(event);
+        // Qt passes an ignored turn on to the parents: decide by where the mouse is.
+        QWidget* under = childAt(mapFromGlobal(wheel->globalPosition().toPoint()));
+        if (under == nullptr)
+            under = target;
+        if (const QWidget* const memo = memo_keeping_wheel(under)) {
+            if (memo == target || memo->isAncestorOf(target))
+                return false; // the memo scrolls its text
+            wheel->accept();  // what the memo left at its end goes no further
+            return true;
+        }
+        wheel->accept();
+        take_wheel(*wheel);
+        return true;
+    }
+
+private:
+    // The focused text area (the memo) around `w` whose text is longer than it shows.
+    const QWidget* memo_keeping_wheel(const QWidget* w) const
+    {
+        for (; w != nullptr && w != this; w = w->parentWidget()) {
+            if (const auto* const area = qobject_cast<const QAbstractScrollArea*>(w)) {
+                const QScrollBar* const bar = area->verticalScrollBar();
+                const bool overflows = bar != nullptr && bar->maximum() > bar->minimum();
+                return area->hasFocus() && overflows ? area : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    void take_wheel(const QWheelEvent& event)
+    {
+        const int delta = event.angleDelta().y();
         if (delta == 0 || form == nullptr)
             return;
         unsigned keys = 0;
-        if (event->buttons() & Qt::LeftButton)
+        if (event.buttons() & Qt::LeftButton)
             keys |= 0x0001;
-        if (event->buttons() & Qt::RightButton)
+        if (event.buttons() & Qt::RightButton)
             keys |= 0x0002;
-        if (event->modifiers() & Qt::ShiftModifier)
+        if (event.modifiers() & Qt::ShiftModifier)
             keys |= 0x0004;
-        if (event->modifiers() & Qt::ControlModifier)
+        if (event.modifiers() & Qt::ControlModifier)
             keys |= 0x0008;
-        if (event->buttons() & Qt::MiddleButton)
+        if (event.buttons() & Qt::MiddleButton)
             keys |= 0x0010;
-        const QPoint at = event->globalPosition().toPoint();
+        const QPoint at = event.globalPosition().toPoint();
         // A wheel reports whole notches; finer devices are gathered into notches.
         if (std::abs(delta) >= WHEEL_DELTA) {
             wheel_rest = 0;
