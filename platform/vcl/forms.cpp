@@ -226,6 +226,7 @@ void TForm::SetBorderStyle(TFormBorderStyle style)
 {
     border_style_ = style;
     apply_window_flags();
+    update_minimum_size(); // the frame that the constraints count goes with the style
 }
 
 void TForm::SetMenu(TMainMenu* menu)
@@ -283,13 +284,20 @@ void TForm::apply_window_flags()
 
 void TForm::apply_bounds()
 {
+    const bool was_applying = applying_;
     applying_ = true;
     FormWindow* const w = window();
     update_minimum_size();
-    w->move(GetLeft(), GetTop());
-    w->resize(GetWidth(), GetHeight());
+    // A hidden window takes its place when shown. A shown one stays where the window manager
+    // put it: what the layer holds may be older than the window manager's placement.
+    const TPoint at{GetLeft(), GetTop()};
+    if (!w->isVisible() || (!reporting_ && (at.X != placed_.X || at.Y != placed_.Y)))
+        w->move(at.X, at.Y);
+    placed_ = at;
+    if (w->size() != QSize(GetWidth(), GetHeight()))
+        w->resize(GetWidth(), GetHeight());
     layout_window();
-    applying_ = false;
+    applying_ = was_applying;
 }
 
 void TForm::layout_window()
@@ -304,13 +312,35 @@ void TForm::update_minimum_size()
 {
     // The user cannot go below the constraints; a designed size below them stands until
     // the next change, as with the original.
-    const int min_width = std::min(Constraints->GetMinWidth(), GetWidth());
-    const int min_height = std::min(Constraints->GetMinHeight(), GetHeight());
-    window()->setMinimumSize(std::max(min_width, 0), std::max(min_height, 0));
+    const int frame_width = constraints_frame_width();
+    const int frame_height = constraints_frame_height();
+    const int min_width = std::min(Constraints->GetMinWidth() - frame_width, GetWidth());
+    const int min_height = std::min(Constraints->GetMinHeight() - frame_height, GetHeight());
     const int max_width = Constraints->GetMaxWidth();
     const int max_height = Constraints->GetMaxHeight();
-    window()->setMaximumSize(max_width > 0 ? std::max(max_width, GetWidth()) : QWIDGETSIZE_MAX,
-                             max_height > 0 ? std::max(max_height, GetHeight()) : QWIDGETSIZE_MAX);
+    const bool was_applying = applying_;
+    applying_ = true; // Qt may resize the window into the new limits
+    window()->setMinimumSize(std::max(min_width, 0), std::max(min_height, 0));
+    window()->setMaximumSize(
+        max_width > 0 ? std::max(max_width - frame_width, GetWidth()) : QWIDGETSIZE_MAX,
+        max_height > 0 ? std::max(max_height - frame_height, GetHeight()) : QWIDGETSIZE_MAX);
+    applying_ = was_applying;
+}
+
+void TForm::constraints_changed()
+{
+    // At once, so that the window manager has the limits before the window first shows.
+    update_minimum_size();
+}
+
+int TForm::constraints_frame_width() const
+{
+    return border_style_ == bsSizeable ? 16 : 0;
+}
+
+int TForm::constraints_frame_height() const
+{
+    return border_style_ == bsSizeable ? 39 : 0;
 }
 
 void TForm::apply_color()
@@ -357,11 +387,15 @@ void TForm::window_geometry_changed(bool by_user)
     if (frame.x() == GetLeft() && frame.y() == GetTop() && size.width() == GetWidth() &&
         size.height() == GetHeight())
         return;
-    // The window system moved or sized the window: take its bounds as they are.
+    // The window system moved or sized the window: take its bounds as they are (a size
+    // below the limits is set back, the place never).
     const int old_client_width = GetClientWidth();
     const int old_client_height = GetClientHeight();
     applying_ = true;
+    reporting_ = true;
+    placed_ = {frame.x(), frame.y()};
     set_bounds_quiet(frame.x(), frame.y(), size.width(), size.height());
+    reporting_ = false;
     applying_ = false;
     layout_window();
     if (GetClientWidth() == old_client_width && GetClientHeight() == old_client_height)

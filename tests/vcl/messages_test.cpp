@@ -277,6 +277,35 @@ TEST_F(MoveSize, OnlyAMoveOrResizeByTheUserEndsInWmExitSizeMove)
     EXPECT_EQ(form->count(WM_EXITSIZEMOVE), 1) << "one message per gesture";
 }
 
+TEST_F(MoveSize, TheWindowStaysWhereTheWindowManagerPutIt)
+{
+    form->Constraints->MinWidth = 316; // 300 wide at least, the original's frame taken off
+    form->Constraints->MinHeight = 189;
+    QWindow* const window = form->widget()->windowHandle();
+    // The window manager places the window; code resizes it afterwards.
+    window->setFramePosition(QPoint(200, 150));
+    ASSERT_TRUE(pump_until([&] { return form->Left == 200; }));
+    form->Width = 350;
+    form->Height = 250;
+    QTest::qWait(50);
+    EXPECT_EQ(window->framePosition(), QPoint(200, 150)) << "not pushed back to where it was";
+    EXPECT_EQ((TRect{form->Left, form->Top, form->Width, form->Height}),
+              (TRect{200, 150, 350, 250}));
+
+    // The user drags it smaller than its limits: the size comes back, the place stays.
+    window->resize(120, 80);
+    ASSERT_TRUE(pump_until([&] { return window->width() == 300; }));
+    QTest::qWait(50);
+    EXPECT_EQ(window->framePosition(), QPoint(200, 150));
+    EXPECT_EQ(window->size(), QSize(300, 150));
+    EXPECT_EQ((TRect{form->Left, form->Top, form->Width, form->Height}),
+              (TRect{200, 150, 300, 150}));
+
+    // Code still moves it.
+    form->Left = 40;
+    ASSERT_TRUE(pump_until([&] { return window->framePosition() == QPoint(40, 150); }));
+}
+
 using Handlers = Shown;
 
 TEST_F(Handlers, UserEventExceptionsAreRoutedStandardOnesWithTheirText)
