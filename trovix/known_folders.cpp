@@ -37,8 +37,9 @@ path_t make_os_path(os_path_id id, const path_t& relative, bool create)
 {
     const path_t joined = join_path(get_os_path(id, create), relative);
     if (create && !create_directories(joined)) {
+        // The user reads this: the path in the system's form.
         u8string text;
-        utf16_to_utf8(joined, text);
+        utf16_to_utf8(display_path(joined), text);
         throw error("cannot create directory: %s", text.c_str());
     }
     return joined;

@@ -16,7 +16,8 @@ enum os_path_id : std::uint32_t { desktop = 0, documents = 1, local_app_data = 2
 path_t get_os_path(os_path_id id, bool create);
 
 // The known folder joined with `relative`; with `create` every missing directory of the
-// result is made, and a failure raises trovix::error "cannot create directory: <path>".
+// result is made, and a failure raises trovix::error "cannot create directory: <path>" with the
+// path in its display form.
 path_t make_os_path(os_path_id id, const path_t& relative, bool create);
 
 } // namespace trovix

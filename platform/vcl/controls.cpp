@@ -117,18 +117,27 @@ void PaintedWidget::paintEvent(QPaintEvent*)
 
 } // namespace vcl::detail
 
-int TSizeConstraints::clamp_width(int width) const
+namespace {
+
+int clamp_into(int size, int min, int max, int frame)
 {
-    if (max_width_ > 0)
-        width = std::min(width, max_width_);
-    return std::max(width, min_width_);
+    if (max > 0)
+        size = std::min(size, std::max(max - frame, 0));
+    if (min > 0)
+        size = std::max(size, min - frame);
+    return size;
 }
 
-int TSizeConstraints::clamp_height(int height) const
+} // namespace
+
+int TSizeConstraints::clamp_width(int width, int frame) const
 {
-    if (max_height_ > 0)
-        height = std::min(height, max_height_);
-    return std::max(height, min_height_);
+    return clamp_into(width, min_width_, max_width_, frame);
+}
+
+int TSizeConstraints::clamp_height(int height, int frame) const
+{
+    return clamp_into(height, min_height_, max_height_, frame);
 }
 
 struct TControl::Impl {
@@ -141,8 +150,8 @@ TControl::TControl(TComponent* owner, QWidget* widget)
           if (align_with_margins_)
               request_parent_realign();
       })),
-      Constraints(std::make_unique<TSizeConstraints>([this] {})), Font(std::make_unique<TFont>()),
-      impl_(std::make_unique<Impl>())
+      Constraints(std::make_unique<TSizeConstraints>([this] { constraints_changed(); })),
+      Font(std::make_unique<TFont>()), impl_(std::make_unique<Impl>())
 {
     impl_->widget = widget;
     // A child of the widget; the control removes it before the widget goes.
@@ -207,8 +216,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
 
 void TControl::set_bounds_quiet(int left, int top, int width, int height)
 {
-    width = Constraints->clamp_width(std::max(width, 0));
-    height = Constraints->clamp_height(std::max(height, 0));
+    width = Constraints->clamp_width(std::max(width, 0), constraints_frame_width());
+    height = Constraints->clamp_height(std::max(height, 0), constraints_frame_height());
     if (left == left_ && top == top_ && width == width_ && height == height_)
         return;
     const int old_client_width = GetClientWidth();
@@ -372,6 +381,12 @@ TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, w
 TWinControl::~TWinControl()
 {
     MarkDestroying();
+    // Leave the parent while this is still a windowed control: once this part is gone,
+    // ~TControl could no longer tell the parent to drop it from its tab list.
+    if (TWinControl* const parent = GetParent()) {
+        parent->remove_control(this);
+        parent_ = nullptr;
+    }
     // Children go first, the last one first, as their parent's destruction demands.
     while (!controls_.empty()) {
         TControl* const child = controls_.back();
@@ -405,9 +420,11 @@ void TWinControl::insert_control(TControl* control)
 
 void TWinControl::remove_control(TControl* control)
 {
+    // By address: the control may be half destroyed, its virtual answers no longer hold.
     std::erase(controls_, control);
-    if (control->IsWindowed())
-        std::erase(tab_list_, static_cast<TWinControl*>(control));
+    std::erase_if(tab_list_, [control](const TWinControl* c) {
+        return static_cast<const TControl*>(c) == control;
+    });
     if (control->GetAlign() != alNone && !IsDestroying())
         Realign();
 }

@@ -80,9 +80,10 @@ public:
                   &TSizeConstraints::SetMaxHeight>
         MaxHeight{this};
 
-    // The size clamped into the limits.
-    int clamp_width(int width) const;
-    int clamp_height(int height) const;
+    // The size clamped into the limits, less `frame`: the part of the limits that a frame
+    // of the original took and our bounds leave out.
+    int clamp_width(int width, int frame = 0) const;
+    int clamp_height(int height, int frame = 0) const;
 
 private:
     void update(int& field, int value)
@@ -192,6 +193,11 @@ protected:
 
     // Applies the bounds to the widget after they were stored.
     virtual void apply_bounds();
+    // Called after a limit of Constraints changed.
+    virtual void constraints_changed() {}
+    // The frame of the original that Constraints count and our bounds do not (forms).
+    virtual int constraints_frame_width() const { return 0; }
+    virtual int constraints_frame_height() const { return 0; }
     // Called after the bounds changed (children re-align here).
     virtual void bounds_changed(int old_client_width, int old_client_height);
     virtual void apply_color();

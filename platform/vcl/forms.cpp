@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include "vcl/detail.h"
 #include "vcl/dialogs.h"
+#include "vcl/style.h"
 
 TApplication* Application = nullptr;
 
@@ -21,6 +24,8 @@ public:
     FormWindow()
     {
         client = new PaintedWidget(this);
+        // Sees every wheel turn first; gone with the window.
+        QCoreApplication::instance()->installEventFilter(this);
         settle.setSingleShot(true);
         settle.setInterval(250);
         QObject::connect(&settle, &QTimer::timeout, this, [this] {
@@ -58,21 +63,67 @@ protected:
     void wheelEvent(QWheelEvent* event) override
     {
         event->accept();
-        const int delta = event->angleDelta().y();
+        take_wheel(*event);
+    }
+
+    // Qt hands a wheel turn to the widget under the mouse, and any child that can scroll
+    // keeps it. The form's message map decides instead: the turn goes to WM_MOUSEWHEEL
+    // wherever the mouse is in the window, unless it is over a memo that has the keyboard
+    // focus and more text than it shows; that memo scrolls its own text, also at its ends.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+            return false;
+        auto* const target = static_cast<QWidget*>(watched);
+        if (target->window() != this)
+            return false;
+        auto* const wheel = static_cast<QWheelEvent*>(event);
+        // Qt passes an ignored turn on to the parents: decide by where the mouse is.
+        QWidget* under = childAt(mapFromGlobal(wheel->globalPosition().toPoint()));
+        if (under == nullptr)
+            under = target;
+        if (const QWidget* const memo = memo_keeping_wheel(under)) {
+            if (memo == target || memo->isAncestorOf(target))
+                return false; // the memo scrolls its text
+            wheel->accept();  // what the memo left at its end goes no further
+            return true;
+        }
+        wheel->accept();
+        take_wheel(*wheel);
+        return true;
+    }
+
+private:
+    // The focused text area (the memo) around `w` whose text is longer than it shows.
+    const QWidget* memo_keeping_wheel(const QWidget* w) const
+    {
+        for (; w != nullptr && w != this; w = w->parentWidget()) {
+            if (const auto* const area = qobject_cast<const QAbstractScrollArea*>(w)) {
+                const QScrollBar* const bar = area->verticalScrollBar();
+                const bool overflows = bar != nullptr && bar->maximum() > bar->minimum();
+                return area->hasFocus() && overflows ? area : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    void take_wheel(const QWheelEvent& event)
+    {
+        const int delta = event.angleDelta().y();
         if (delta == 0 || form == nullptr)
             return;
         unsigned keys = 0;
-        if (event->buttons() & Qt::LeftButton)
+        if (event.buttons() & Qt::LeftButton)
             keys |= 0x0001;
-        if (event->buttons() & Qt::RightButton)
+        if (event.buttons() & Qt::RightButton)
             keys |= 0x0002;
-        if (event->modifiers() & Qt::ShiftModifier)
+        if (event.modifiers() & Qt::ShiftModifier)
             keys |= 0x0004;
-        if (event->modifiers() & Qt::ControlModifier)
+        if (event.modifiers() & Qt::ControlModifier)
             keys |= 0x0008;
-        if (event->buttons() & Qt::MiddleButton)
+        if (event.buttons() & Qt::MiddleButton)
             keys |= 0x0010;
-        const QPoint at = event->globalPosition().toPoint();
+        const QPoint at = event.globalPosition().toPoint();
         // A wheel reports whole notches; finer devices are gathered into notches.
         if (std::abs(delta) >= WHEEL_DELTA) {
             wheel_rest = 0;
@@ -175,6 +226,7 @@ void TForm::SetBorderStyle(TFormBorderStyle style)
 {
     border_style_ = style;
     apply_window_flags();
+    update_minimum_size(); // the frame that the constraints count goes with the style
 }
 
 void TForm::SetMenu(TMainMenu* menu)
@@ -232,13 +284,20 @@ void TForm::apply_window_flags()
 
 void TForm::apply_bounds()
 {
+    const bool was_applying = applying_;
     applying_ = true;
     FormWindow* const w = window();
     update_minimum_size();
-    w->move(GetLeft(), GetTop());
-    w->resize(GetWidth(), GetHeight());
+    // A hidden window takes its place when shown. A shown one stays where the window manager
+    // put it: what the layer holds may be older than the window manager's placement.
+    const TPoint at{GetLeft(), GetTop()};
+    if (!w->isVisible() || (!reporting_ && (at.X != placed_.X || at.Y != placed_.Y)))
+        w->move(at.X, at.Y);
+    placed_ = at;
+    if (w->size() != QSize(GetWidth(), GetHeight()))
+        w->resize(GetWidth(), GetHeight());
     layout_window();
-    applying_ = false;
+    applying_ = was_applying;
 }
 
 void TForm::layout_window()
@@ -253,13 +312,35 @@ void TForm::update_minimum_size()
 {
     // The user cannot go below the constraints; a designed size below them stands until
     // the next change, as with the original.
-    const int min_width = std::min(Constraints->GetMinWidth(), GetWidth());
-    const int min_height = std::min(Constraints->GetMinHeight(), GetHeight());
-    window()->setMinimumSize(std::max(min_width, 0), std::max(min_height, 0));
+    const int frame_width = constraints_frame_width();
+    const int frame_height = constraints_frame_height();
+    const int min_width = std::min(Constraints->GetMinWidth() - frame_width, GetWidth());
+    const int min_height = std::min(Constraints->GetMinHeight() - frame_height, GetHeight());
     const int max_width = Constraints->GetMaxWidth();
     const int max_height = Constraints->GetMaxHeight();
-    window()->setMaximumSize(max_width > 0 ? std::max(max_width, GetWidth()) : QWIDGETSIZE_MAX,
-                             max_height > 0 ? std::max(max_height, GetHeight()) : QWIDGETSIZE_MAX);
+    const bool was_applying = applying_;
+    applying_ = true; // Qt may resize the window into the new limits
+    window()->setMinimumSize(std::max(min_width, 0), std::max(min_height, 0));
+    window()->setMaximumSize(
+        max_width > 0 ? std::max(max_width - frame_width, GetWidth()) : QWIDGETSIZE_MAX,
+        max_height > 0 ? std::max(max_height - frame_height, GetHeight()) : QWIDGETSIZE_MAX);
+    applying_ = was_applying;
+}
+
+void TForm::constraints_changed()
+{
+    // At once, so that the window manager has the limits before the window first shows.
+    update_minimum_size();
+}
+
+int TForm::constraints_frame_width() const
+{
+    return border_style_ == bsSizeable ? 16 : 0;
+}
+
+int TForm::constraints_frame_height() const
+{
+    return border_style_ == bsSizeable ? 39 : 0;
 }
 
 void TForm::apply_color()
@@ -306,11 +387,15 @@ void TForm::window_geometry_changed(bool by_user)
     if (frame.x() == GetLeft() && frame.y() == GetTop() && size.width() == GetWidth() &&
         size.height() == GetHeight())
         return;
-    // The window system moved or sized the window: take its bounds as they are.
+    // The window system moved or sized the window: take its bounds as they are (a size
+    // below the limits is set back, the place never).
     const int old_client_width = GetClientWidth();
     const int old_client_height = GetClientHeight();
     applying_ = true;
+    reporting_ = true;
+    placed_ = {frame.x(), frame.y()};
     set_bounds_quiet(frame.x(), frame.y(), size.width(), size.height());
+    reporting_ = false;
     applying_ = false;
     layout_window();
     if (GetClientWidth() == old_client_width && GetClientHeight() == old_client_height)
@@ -337,7 +422,7 @@ void TForm::window_move_size_ended()
 TApplication::TApplication() : TComponent(nullptr)
 {
     Application = this;
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(vcl::detail::make_style());
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     QApplication::setFont(font);

@@ -20,8 +20,10 @@ class FormWindow;
 }
 
 // A top-level window: Left/Top/Width/Height are the outer bounds (the frame counts 0),
-// ClientWidth/ClientHeight the area below the menu bar; Constraints limit the outer size for
-// every later change, by code or by the user.
+// ClientWidth/ClientHeight the area below the menu bar. Constraints are outer sizes of the
+// original, whose sizeable frame adds 16 x 39; that frame is taken off, and the rest limits
+// every later change, by code or by the user, and reaches the window manager before the
+// window shows. A shown window moves only when code changes Left or Top.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* owner);
@@ -71,6 +73,9 @@ protected:
     void apply_bounds() override;
     void apply_color() override;
     void apply_font() override;
+    void constraints_changed() override;
+    int constraints_frame_width() const override;
+    int constraints_frame_height() const override;
 
 private:
     vcl::detail::FormWindow* window() const;
@@ -84,7 +89,12 @@ private:
     TPosition position_ = poDefaultPosOnly;
     TMainMenu* menu_ = nullptr;
     int menu_height_ = 0;
+    // Our own move or resize of the window is under way: its events change nothing.
     bool applying_ = false;
+    // The window system reports where the window is: take it, never push it back.
+    bool reporting_ = false;
+    // Where the window is, as last placed by code or reported by the window system.
+    TPoint placed_{0, 0};
 };
 
 using TExceptionEvent = std::function<void(TObject* sender, Exception* e)>;

@@ -136,7 +136,8 @@ void TMenuItem::sync()
     QAction* const action = qaction();
     const QSignalBlocker blocker(action);
     action->setSeparator(IsLine());
-    action->setText(vcl::detail::to_qstring(caption_));
+    // A separator's caption is only its marker; the style would draw it beside the line.
+    action->setText(IsLine() ? QString() : vcl::detail::to_qstring(caption_));
     action->setEnabled(enabled_);
     action->setVisible(visible_);
     action->setCheckable(auto_check_ || radio_item_ || checked_);

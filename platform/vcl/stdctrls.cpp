@@ -109,7 +109,7 @@ void TBevelledControl::bevels_changed()
 }
 
 struct TMemo::Impl {
-    // Wheel turns it cannot use go on to the window (Qt's own behaviour).
+    // The form decides where wheel turns over the memo go (forms.cpp).
     QPlainTextEdit* edit = nullptr;
     UnicodeString text;
     // The user typed since the text was last read or set: read it back from the widget.

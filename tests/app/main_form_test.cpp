@@ -252,12 +252,16 @@ TEST_F(MainForm, FirstStart)
     EXPECT_FALSE(form->FModifiedShown);
     EXPECT_TRUE(form->FItemViews.empty());
 
-    // No maximise box, and no smaller than 820 x 800.
+    // No maximise box, and no smaller than the designed 820 x 800 less the original's
+    // frame of 16 x 39; the window manager has that limit from the start, and the window
+    // opens at its smallest width.
     EXPECT_FALSE(form->widget()->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->widget()->minimumSize(), QSize(804, 761));
+    EXPECT_EQ(form->Width, 804);
     form->Width = 100;
     form->Height = 100;
-    EXPECT_EQ(form->Width, 820);
-    EXPECT_EQ(form->Height, 800);
+    EXPECT_EQ(form->Width, 804);
+    EXPECT_EQ(form->Height, 761);
 }
 
 TEST_F(MainForm, EncodingItemsStayARadioGroup)
@@ -330,7 +334,9 @@ TEST(Program, ConfigurationFolderThatCannotBeMadeEndsInOneErrorBox)
     ASSERT_EQ(shown.size(), 1u);
     const std::string text = shown[0].utf8();
     EXPECT_NE(text.find("cannot create directory"), std::string::npos) << text;
-    EXPECT_NE(text.find("Lumivant"), std::string::npos) << text;
+    EXPECT_NE(text.find((home.data() / "Lumivant" / "config").string()), std::string::npos)
+        << "the path as the system writes it: " << text;
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
     EXPECT_EQ(Lumivant_MainForm, nullptr);
     EXPECT_EQ(Application->MainForm.get(), nullptr);
     EXPECT_FALSE(fs::exists(home.data() / "Lumivant" / "config"));

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under a virtual display, finds its window, closes it as a user
-# does, and checks the exit code and the configuration folder. Screenshots go to OUTPUT.
+# does, and checks the exit code and the configuration folder; then once more under a window
+# manager (openbox), where a resize by the user must not move the window. Screenshots go to
+# OUTPUT.
 #   smoke.sh LUMIVANT SMOKE_CLIENT OUTPUT
 # Exit 77 (skipped) only when xvfb-run is missing.
 set -uo pipefail
@@ -76,6 +78,46 @@ else
   kill "$pid" 2>/dev/null
 fi
 [[ -e "$home/blocked/data/Lumivant/config/option.json" ]] && fail "options were written"
+
+# 3. Under a window manager: it knows the smallest size before the window shows, and a
+#    resize by the user that runs into it leaves the window where it is.
+if command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+  HOME=$home/wm XDG_DATA_HOME=$home/wm/data "$lumivant" &
+  pid=$!
+  # "X Y WIDTH HEIGHT" of the window's client area on the screen.
+  place() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'; }
+  if id=$("$client" find "Lumivant - 1.1" 30); then
+    sleep 1
+    xprop -id "$id" WM_NORMAL_HINTS | grep -q "minimum size: 804 by 761" ||
+      fail "the window manager does not know the smallest size 804 x 761"
+    read -r x y w h < <(place "$id")
+    [[ "$w" == 804 ]] || fail "opens $w wide, not at its smallest width 804"
+    # The user drags the bottom right corner of the frame up and left, past the smallest size.
+    cx=$((x + w)) cy=$((y + h + 3))
+    xdotool mousemove "$cx" "$cy" sleep 0.3 mousedown 1 sleep 0.3 \
+      mousemove $((cx - 60)) $((cy - 60)) sleep 0.3 mousemove $((cx - 250)) $((cy - 250)) sleep 0.3 \
+      mouseup 1
+    sleep 1
+    read -r x2 y2 w2 h2 < <(place "$id")
+    [[ "$x2 $y2" == "$x $y" ]] || fail "the resize moved the window from $x,$y to $x2,$y2"
+    [[ "$w2 $h2" == "804 761" ]] || fail "resized to $w2 x $h2, not to the smallest 804 x 761"
+    "$client" shot "$output/window_manager_smallest.png" || fail "no screenshot"
+    "$client" close "$id"
+    finish "$pid"
+    [[ "$rc" == 0 ]] || fail "exit code $rc under the window manager"
+  else
+    fail "no window titled 'Lumivant - 1.1' under the window manager"
+    kill "$pid" 2>/dev/null
+  fi
+  kill "$wm" 2>/dev/null
+  wait "$wm" 2>/dev/null
+else
+  fail "openbox is missing (scripts/install-deps installs it)"
+fi
 
 if ((failures > 0)); then
   exit 1

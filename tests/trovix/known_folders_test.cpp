@@ -79,7 +79,8 @@ TEST_F(KnownFolders, Failures)
 {
     std::filesystem::create_directory(data);
     std::ofstream(data / "Lumivant") << "in the way";
-    const std::string joined = data.string() + "\\Lumivant\\config";
+    // The message shows the path as the user knows it: '/' only.
+    const std::string joined = data.string() + "/Lumivant/config";
     EXPECT_EQ(
         raised([] { trovix::make_os_path(trovix::local_app_data, u"Lumivant\\config", true); }),
         "cannot create directory: " + joined);

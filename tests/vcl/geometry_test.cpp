@@ -133,15 +133,16 @@ TEST(FormGeometry, ConstraintsLimitLaterChanges)
 {
     TForm form(nullptr);
     form.BorderIcons = TBorderIcons{biSystemMenu, biMinimize};
-    form.SetBounds(0, 0, 804, 800);
+    form.SetBounds(0, 0, 700, 700);
     form.Constraints->MinWidth = 820;
     form.Constraints->MinHeight = 800;
-    EXPECT_EQ(form.Width, 804) << "a designed size stands until the next change";
+    EXPECT_EQ(form.Width, 700) << "a designed size stands until the next change";
+    EXPECT_EQ(form.widget()->minimumSize(), QSize(700, 700));
     form.Width = 500;
     form.Height = 300;
-    EXPECT_EQ(form.Width, 820);
-    EXPECT_EQ(form.Height, 800);
-    EXPECT_EQ(form.widget()->minimumSize(), QSize(820, 800));
+    EXPECT_EQ(form.Width, 804);
+    EXPECT_EQ(form.Height, 761);
+    EXPECT_EQ(form.widget()->minimumSize(), QSize(804, 761));
     form.Width = 1000;
     EXPECT_EQ(form.Width, 1000);
     EXPECT_FALSE(form.widget()->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -149,6 +150,53 @@ TEST(FormGeometry, ConstraintsLimitLaterChanges)
     form.Left = 30;
     form.Top = 40;
     EXPECT_EQ(form.widget()->pos(), QPoint(30, 40));
+}
+
+TEST(FormGeometry, ConstraintsAreTheOriginalsOuterSizesLessItsFrame)
+{
+    // The original's sizeable frame adds 16 x 39 to the size; here the frame counts 0.
+    struct Case {
+        const char* name;
+        TFormBorderStyle style;
+        QSize smallest;
+        QSize largest;
+    };
+    const Case cases[] = {
+        {"sizeable", bsSizeable, {804, 761}, {984, 861}},
+        {"borderless", bsNone, {820, 800}, {1000, 900}},
+    };
+    for (const Case& c : cases) {
+        TForm form(nullptr);
+        form.BorderStyle = c.style;
+        form.Constraints->MaxWidth = 1000;
+        form.Constraints->MaxHeight = 900;
+        form.Constraints->MinWidth = 820;
+        form.Constraints->MinHeight = 800;
+        form.SetBounds(0, 0, 100, 100);
+        EXPECT_EQ(QSize(form.Width, form.Height), c.smallest) << c.name;
+        form.SetBounds(0, 0, 5000, 5000);
+        EXPECT_EQ(QSize(form.Width, form.Height), c.largest) << c.name;
+        EXPECT_EQ(form.widget()->minimumSize(), c.smallest) << c.name;
+        EXPECT_EQ(form.widget()->maximumSize(), c.largest) << c.name;
+    }
+}
+
+TEST(FormGeometry, TheWindowKnowsItsLimitsBeforeItFirstShows)
+{
+    // As the main window's description sets it up: size first, then the limits.
+    TForm form(nullptr);
+    auto* const menu = new TMainMenu(&form);
+    auto* const file = new TMenuItem(&form);
+    file->Caption = u"&Datei";
+    menu->Items->Add(file);
+    form.Menu = menu;
+    form.ClientWidth = 804;
+    form.ClientHeight = 800;
+    form.Constraints->MinWidth = 820;
+    form.Constraints->MinHeight = 800;
+    EXPECT_EQ(form.widget()->minimumSize(), QSize(804, 761)) << "while hidden";
+    EXPECT_EQ(form.Width, 804) << "opens at its smallest width";
+    EXPECT_EQ(form.ClientHeight, 800);
 }
 
 TEST(Controls, ParentOwnerAndDestruction)

@@ -3,6 +3,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -125,6 +128,126 @@ TEST_F(Wheel, BecomesWmMouseWheelInNotches)
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(form->handled[2].WParam), 120);
 }
 
+// A list as the main window has one: rows with a caption memo, a label, and the list's
+// scroll bar.
+struct WheelOverTheList : Shown {
+    TPanel* list = nullptr;
+    TPanel* row = nullptr;
+    TMemo* long_memo = nullptr;
+    TMemo* short_memo = nullptr;
+    TLabel* label = nullptr;
+    TScrollBar* bar = nullptr;
+    TEdit* edit = nullptr;
+
+    void SetUp() override
+    {
+        Shown::SetUp();
+        list = place(new TPanel(form.get()), form.get(), 0, 0, 300, 200);
+        bar = place(new TScrollBar(form.get()), list, 283, 0, 17, 200);
+        bar->Kind = sbVertical;
+        row = place(new TPanel(form.get()), list, 0, 0, 283, 100);
+        label = place(new TLabel(form.get()), row, 100, 1, 150, 20);
+        label->Caption = u"#1: strand";
+        long_memo = place(new TMemo(form.get()), row, 100, 30, 150, 60);
+        UnicodeString text;
+        for (int line = 0; line < 40; ++line)
+            text += UnicodeString(u"a caption longer than its memo\r\n");
+        long_memo->Text = text;
+        short_memo = place(new TMemo(form.get()), list, 100, 130, 150, 60);
+        short_memo->Text = u"short";
+        edit = place(new TEdit(form.get()), list, 0, 130, 90, 20);
+        form->widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
+    }
+
+    template <class T> static T* place(T* control, TWinControl* parent, int l, int t, int w, int h)
+    {
+        control->Parent = parent;
+        control->SetBounds(l, t, w, h);
+        return control;
+    }
+
+    static QScrollBar* text_bar(TMemo* memo)
+    {
+        return static_cast<QPlainTextEdit*>(memo->widget())->verticalScrollBar();
+    }
+
+    // The widget that the window system hands the turn to: the one under the mouse.
+    static QWidget* under_mouse(TControl* control)
+    {
+        if (auto* const memo = dynamic_cast<TMemo*>(control))
+            return static_cast<QPlainTextEdit*>(memo->widget())->viewport();
+        return control->widget();
+    }
+
+    // A turn from the window system, which Qt passes on to the parents while ignored.
+    static void turn(QWidget* target, int delta)
+    {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        // As the window system's events arrive (sendEvent would make it one from code).
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QCoreApplication::instance()->notify(target, &event);
+    }
+};
+
+TEST_F(WheelOverTheList, GoesToTheFormUnlessAFocusedMemoHasMoreTextThanItShows)
+{
+    ASSERT_GT(text_bar(long_memo)->maximum(), 0) << "the long caption overflows its memo";
+    ASSERT_EQ(text_bar(short_memo)->maximum(), 0);
+    struct Case {
+        const char* name;
+        TControl* under;
+        TWinControl* focused;
+        int text_position; // where the long memo's text starts
+        bool to_form;
+        int text_position_after;
+    };
+    const Case cases[] = {
+        {"long memo without focus", long_memo, edit, 0, true, 0},
+        {"long memo without focus, scrolled", long_memo, short_memo, 3, true, 3},
+        {"focused long memo", long_memo, long_memo, 0, false, 3},
+        {"focused long memo at its end", long_memo, long_memo, -1, false, -1},
+        {"focused short memo", short_memo, short_memo, 0, true, 0},
+        {"row panel", row, long_memo, 0, true, 0},
+        {"label", label, long_memo, 0, true, 0},
+        {"list's scroll bar", bar, long_memo, 0, true, 0},
+        {"focused edit", edit, edit, 0, true, 0},
+        {"list panel", list, edit, 0, true, 0},
+    };
+    QScrollBar* const text = text_bar(long_memo);
+    for (const Case& c : cases) {
+        c.focused->SetFocus();
+        ASSERT_TRUE(c.focused->Focused()) << c.name;
+        // The memo lays its lines out as it scrolls, so its end is found by going there.
+        text->setValue(c.text_position);
+        while (c.text_position < 0 && text->value() != text->maximum())
+            text->setValue(text->maximum());
+        const int end = text->maximum();
+        form->handled.clear();
+        turn(under_mouse(c.under), -120);
+        EXPECT_EQ(form->count(WM_MOUSEWHEEL), c.to_form ? 1 : 0) << c.name;
+        if (c.to_form && form->count(WM_MOUSEWHEEL) == 1) {
+            EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(form->handled[0].WParam), -120) << c.name;
+        }
+        EXPECT_EQ(text->value(), c.text_position_after < 0 ? end : c.text_position_after) << c.name;
+    }
+}
+
+TEST_F(WheelOverTheList, TouchpadStepsOverAMemoAreGatheredIntoNotches)
+{
+    edit->SetFocus();
+    QWidget* const memo = under_mouse(long_memo);
+    for (int step = 0; step < 5; ++step)
+        turn(memo, 40);
+    ASSERT_EQ(form->count(WM_MOUSEWHEEL), 1);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(form->handled[0].WParam), 120);
+    turn(memo, 40);
+    EXPECT_EQ(form->count(WM_MOUSEWHEEL), 2);
+    EXPECT_EQ(text_bar(long_memo)->value(), 0);
+}
+
 TEST_F(Wheel, OtherMessagesGoToTheInheritedHandling)
 {
     TMessage message{WM_NULL + 0x400, 1, 2, 0};
@@ -152,6 +275,35 @@ TEST_F(MoveSize, OnlyAMoveOrResizeByTheUserEndsInWmExitSizeMove)
     EXPECT_EQ(child->Width, 420) << "aligned at once";
     QTest::qWait(300);
     EXPECT_EQ(form->count(WM_EXITSIZEMOVE), 1) << "one message per gesture";
+}
+
+TEST_F(MoveSize, TheWindowStaysWhereTheWindowManagerPutIt)
+{
+    form->Constraints->MinWidth = 316; // 300 wide at least, the original's frame taken off
+    form->Constraints->MinHeight = 189;
+    QWindow* const window = form->widget()->windowHandle();
+    // The window manager places the window; code resizes it afterwards.
+    window->setFramePosition(QPoint(200, 150));
+    ASSERT_TRUE(pump_until([&] { return form->Left == 200; }));
+    form->Width = 350;
+    form->Height = 250;
+    QTest::qWait(50);
+    EXPECT_EQ(window->framePosition(), QPoint(200, 150)) << "not pushed back to where it was";
+    EXPECT_EQ((TRect{form->Left, form->Top, form->Width, form->Height}),
+              (TRect{200, 150, 350, 250}));
+
+    // The user drags it smaller than its limits: the size comes back, the place stays.
+    window->resize(120, 80);
+    ASSERT_TRUE(pump_until([&] { return window->width() == 300; }));
+    QTest::qWait(50);
+    EXPECT_EQ(window->framePosition(), QPoint(200, 150));
+    EXPECT_EQ(window->size(), QSize(300, 150));
+    EXPECT_EQ((TRect{form->Left, form->Top, form->Width, form->Height}),
+              (TRect{200, 150, 300, 150}));
+
+    // Code still moves it.
+    form->Left = 40;
+    ASSERT_TRUE(pump_until([&] { return window->framePosition() == QPoint(40, 150); }));
 }
 
 using Handlers = Shown;
