@@ -78,13 +78,14 @@ void TLumivant_MainForm::OpenFolder(const trovix::path_t& requested)
     // Read into a tree of its own: the window's document changes only when this worked.
     node read;
     const SessionFileState state = LoadSessionFile(session_file, read);
-    trovix::path_t kept_as;
     if (state == SessionFileState::unreadable) {
-        kept_as = SetAsideUnreadable(session_file);
+        // Never written over: it may hold the only copy of edits from an earlier run.
+        const trovix::path_t kept_as = SetAsideUnreadable(session_file);
         if (kept_as.empty()) {
             MessageDlg(UnmovableSessionMessage(session_file), mtError, {mbOK}, 0);
             return;
         }
+        MessageDlg(UnreadableSessionMessage(kept_as), mtWarning, {mbOK}, 0);
     }
 
     DetachRows(*this);
@@ -128,8 +129,6 @@ void TLumivant_MainForm::OpenFolder(const trovix::path_t& requested)
         save_json_binary(FSessionFile, &FSession);
         SetTimer(Handle, AutosaveTimerId, AutosaveInterval, nullptr);
     }
-    if (!kept_as.empty())
-        MessageDlg(UnreadableSessionMessage(kept_as), mtWarning, {mbOK}, 0);
 }
 
 void TLumivant_MainForm::Ordnerffnen1Click(TObject*)
