@@ -282,7 +282,7 @@ TEST_F(BulkEditWindow, InsertAndUndoRefreshTheRowsAndTheNotice)
     EXPECT_EQ(shown(), (std::vector<std::u16string>{u"XXabcX", u"XXdefX"}));
     EXPECT_EQ(form->mmoInsert->Text.get().str(), u"X"); // left for the next insert
 
-    for (const std::u16string& expected : {u"XabcX", u"Xabc", u"abc", u"abc"}) {
+    for (const char16_t* expected : {u"XabcX", u"Xabc", u"abc", u"abc"}) {
         form->Rck1Click(form->Rck1);
         EXPECT_EQ(shown().front(), expected);
     }
