@@ -330,5 +330,6 @@ TEST_F(BulkEditWindow, WithoutAFolderOnlyInsertTouchesTheStatusBar)
     form->mmoInsert->Text = u"X";
     form->btnInsertClick(form->btnInsert);
     EXPECT_FALSE(form->FModifiedShown);
+    EXPECT_EQ(panel(0).str(), u"Bilder: 1-4/0");
     EXPECT_EQ(panel(1).str(), u"");
 }
