@@ -84,7 +84,8 @@ caption_read read_caption(const trovix::path_t& path, CaptionOpenCall open_call,
         static_cast<std::uint64_t>(st.st_size) > CaptionSizeLimit)
         return caption_read::unreadable;
     std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    if (!bytes.empty())
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
     if (std::ferror(file.get()) != 0 || !decode_caption(bytes, text)) {
         text.clear();
         return caption_read::unreadable;
