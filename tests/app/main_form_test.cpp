@@ -129,8 +129,8 @@ TEST_F(MainForm, ControlsAsTheDescriptionGivesThem)
          true,
          false,
          2},
-        {u"pnlList", typeid(TPanel), u"Lumivant_MainForm", {0, 91, 804, 801}, u"", true, true, 0},
-        {u"scrlbrItems", typeid(TScrollBar), u"pnlList", {787, 0, 804, 710}, u"", true, true, 0},
+        {u"pnlList", typeid(TPanel), u"Lumivant_MainForm", {0, 91, 804, 739}, u"", true, true, 0},
+        {u"scrlbrItems", typeid(TScrollBar), u"pnlList", {787, 0, 804, 648}, u"", true, true, 0},
         {u"statStatus",
          typeid(TStatusBar),
          u"Lumivant_MainForm",
@@ -250,7 +250,7 @@ TEST_F(MainForm, FirstStart)
     EXPECT_TRUE(form->FSessionFile.empty());
     EXPECT_EQ(form->FItemCount, 0);
     EXPECT_FALSE(form->FModifiedShown);
-    EXPECT_TRUE(form->FItemViews.empty());
+    EXPECT_EQ(form->FItemViews.size(), 4u); // 648 pixels of the 710 hold four rows
 
     // No maximise box, and no smaller than the designed 820 x 800 less the original's
     // frame of 16 x 39; the window manager has that limit from the start, and the window

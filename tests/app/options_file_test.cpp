@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Encoding1", Setup::text, R"({"application": {"output": {"encoding": 1}}})",
              During::nothing, with(defaults, 1), "", ""},
         Case{"WidthBelowMinimum", Setup::text, R"({"application": {"window": {"width": 100}}})",
-             During::nothing, Shown{0, 0, 0, 820, 850, true, true, false}, "", ""},
+             During::nothing, Shown{0, 0, 0, 804, 850, true, true, false}, "", ""},
         Case{"LeftAbove32Bits", Setup::text, R"({"application": {"window": {"left": 4294967306}}})",
              During::nothing, Shown{0, 10, 0, 850, 850, true, true, false}, "", ""},
         Case{"StaleLastOpen", Setup::text, R"({"last_open": "/nowhere/gone"})", During::nothing,
