@@ -510,6 +510,22 @@ TEST_F(SessionWindow, AFolderMovedWithItsSessionFileSavesBesideItsOwnPictures)
     EXPECT_FALSE(form->IsAnyItemModified());
 }
 
+TEST_F(SessionWindow, ACaptionTheScanCouldNotReadIsNeverWritten)
+{
+    const std::string odd_utf16("\xFF\xFE"
+                                "a\0b",
+                                5);
+    folder.caption("b.txt", odd_utf16);
+    Open();
+    Edit(1, "typed over an empty memo");
+    ScriptedMessages messages({mrOk});
+    form->nderungspeichern1->Click();
+    EXPECT_EQ(folder.read("b.txt"), odd_utf16);
+    EXPECT_TRUE(ItemModified(ItemAt(form->FSession, 1)));
+    ASSERT_EQ(messages.asked.size(), 1u);
+    EXPECT_NE(messages.asked[0].utf8().find((folder.path() / "b.txt").string()), std::string::npos);
+}
+
 struct QuestionCase {
     const char* name;
     int answer;
