@@ -84,31 +84,37 @@ void scan_regex_filter(benchmark::State& state)
     run_scan(state, setup, picture_count - 1); // all but img_000000
 }
 
-// Lists the folder and reads the caption beside every picture, nothing more.
-void bare_list_and_read(benchmark::State& state)
+// Lists the folder and reads the caption beside every picture, nothing more; the number of
+// captions read.
+std::size_t list_and_read_captions()
 {
     const std::string path = folder().path().string() + "/";
     std::size_t read = 0;
-    std::vector<char> buffer(4096);
-    for (auto _ : state) {
-        read = 0;
-        DIR* const dir = ::opendir(path.c_str());
-        while (const dirent* entry = ::readdir(dir)) {
-            std::string name = entry->d_name;
-            if (!name.ends_with(".png"))
-                continue;
-            name.replace(name.size() - 4, 4, ".txt");
-            const int fd = ::open((path + name).c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-            ::close(fd);
-            std::string text(buffer.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
-            benchmark::DoNotOptimize(text);
-            ++read;
-        }
-        ::closedir(dir);
+    char buffer[4096];
+    DIR* const dir = ::opendir(path.c_str());
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (!name.ends_with(".png"))
+            continue;
+        name.replace(name.size() - 4, 4, ".txt");
+        const int fd = ::open((path + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+        std::string text(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+        benchmark::DoNotOptimize(text);
+        ++read;
     }
+    ::closedir(dir);
+    return read;
+}
+
+void bare_list_and_read(benchmark::State& state)
+{
+    std::size_t read = 0;
+    for (auto _ : state)
+        read = list_and_read_captions();
     if (read != picture_count)
         state.SkipWithError("the bare loop read the wrong number of captions");
     state.SetItemsProcessed(state.iterations() * picture_count);
@@ -164,6 +170,14 @@ public:
     std::map<std::string, double> milliseconds;
 };
 
+void warm_up()
+{
+    trovix::json::node session;
+    std::set<trovix::path_t> unreadable;
+    ScanPictureFolder(folder().library_path(), PictureExtensions, session, {}, unreadable);
+    list_and_read_captions();
+}
+
 // The heap that one scanned document of the folder holds.
 void print_document_memory()
 {
@@ -185,6 +199,10 @@ int main(int argc, char** argv)
     trovix::init_library_statics();
     trovix::init_library_globals();
     folder(); // generated before any timing
+    // The new files reach the disk and every peer runs once untimed, so that no peer pays
+    // for the write-back of the generator or for the first listing of the folder.
+    ::sync();
+    warm_up();
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& ms = reporter.milliseconds;
