@@ -9,6 +9,7 @@
 #include "app/pattern_calls.h"
 #include "trovix/json/node.h"
 #include "trovix/path_t.h"
+#include "trovix/text_file.h"
 
 // The name filter as the filter controls stand when the scan starts.
 struct ScanNameFilter {
@@ -18,7 +19,7 @@ struct ScanNameFilter {
 };
 
 // Caption files larger than this are not read: they count as unreadable.
-inline constexpr std::uint64_t CaptionSizeLimit = 16u * 1024 * 1024;
+inline constexpr std::uint64_t CaptionSizeLimit = trovix::text_file_size_limit;
 
 // The file open a scan reads captions through (the runtime's wide-path open by default).
 using CaptionOpenCall = std::FILE* (*)(const char16_t* path, const char16_t* mode);
