@@ -84,17 +84,17 @@ caption_read read_caption(const trovix::path_t& path, CaptionOpenCall open_call,
     if (::fstat(::fileno(file.get()), &st) != 0 || st.st_size < 0 ||
         static_cast<std::uint64_t>(st.st_size) > CaptionSizeLimit)
         return caption_read::unreadable;
-    std::vector<unsigned char> bytes;
     try {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+        if (!bytes.empty())
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+        if (std::ferror(file.get()) != 0 || !decode_caption(bytes, text)) {
+            text.clear();
+            return caption_read::unreadable;
+        }
     } catch (const std::bad_alloc&) {
-        return caption_read::unreadable; // one caption, not the whole scan
-    }
-    if (!bytes.empty())
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-    if (std::ferror(file.get()) != 0 || !decode_caption(bytes, text)) {
         text.clear();
-        return caption_read::unreadable;
+        return caption_read::unreadable; // one caption, not the whole scan
     }
     return caption_read::read;
 }
