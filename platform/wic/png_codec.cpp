@@ -98,12 +98,11 @@ png_target choose_target(const spng_ihdr& ihdr, bool has_trns)
 HRESULT chunks_complete(const byte_source& bytes, const spng_ihdr& ihdr, bool& complete)
 {
     complete = false;
-    buffered_reader reader(bytes, 4096);
     std::uint64_t image_data = 0;
     std::uint64_t pos = 8;
     while (pos + 12 <= bytes.size()) {
         BYTE head[8];
-        const HRESULT hr = reader.read(pos, head, sizeof head);
+        const HRESULT hr = bytes.read(pos, head, sizeof head);
         if (FAILED(hr))
             return hr;
         const std::uint32_t length = (std::uint32_t(head[0]) << 24) |

@@ -33,6 +33,8 @@ public:
         position_ = std::min(position_, bytes_.size());
     }
     void fail_reads() { failing_ = true; }
+    // Bytes handed out by Read so far.
+    std::size_t bytes_read() const { return read_total_; }
 
     HRESULT Read(void* buffer, ULONG count, ULONG* read) override
     {
@@ -45,6 +47,7 @@ public:
         if (n)
             std::memcpy(buffer, bytes_.data() + position_, n);
         position_ += n;
+        read_total_ += n;
         if (read)
             *read = ULONG(n);
         return n == count ? S_OK : S_FALSE;
@@ -81,6 +84,7 @@ private:
     std::vector<BYTE> bytes_;
     std::size_t position_ = 0;
     bool failing_ = false;
+    std::size_t read_total_ = 0;
 };
 
 } // namespace wic_test
