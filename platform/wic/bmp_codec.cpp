@@ -34,26 +34,32 @@ std::uint32_t read_le(const std::vector<BYTE>& bytes, std::size_t at, int size)
     return value;
 }
 
-// stb_image reads a file cut short as zeros; an uncompressed file must hold all its rows.
-// `head` starts the file of `file_size` bytes and holds at least its first 34 bytes.
+// The headers stb_image reads, with their sizes.
+bool known_header(std::uint32_t size) noexcept
+{
+    return size == 12 || size == 40 || size == 56 || size == 108 || size == 124;
+}
+
+// Uncompressed rows, or bit fields: stb_image reads nothing else (its own check takes the
+// compression for a signed number, so that codes from 0x80000000 up would pass it).
+bool supported_compression(std::uint32_t compression) noexcept
+{
+    return compression == 0 || compression == 3;
+}
+
+// stb_image reads a file cut short as zeros, and the rows of a file whose rows would begin
+// within its header from the end of the file: the file must hold all its rows, from after
+// its header on. `head` starts the file of `file_size` bytes and holds at least its first
+// 34 bytes.
 bool holds_all_rows(const std::vector<BYTE>& head, std::uint64_t file_size, UINT width, UINT height)
 {
     if (file_size < 30)
         return false;
     const std::uint32_t offset = read_le(head, 10, 4);
     const std::uint32_t header = read_le(head, 14, 4);
-    std::uint32_t bits = 0;
-    std::uint32_t compression = 0;
-    if (header == 12) {
-        bits = read_le(head, 24, 2);
-    } else {
-        if (file_size < 34)
-            return false;
-        bits = read_le(head, 28, 2);
-        compression = read_le(head, 30, 4);
-    }
-    if (compression != 0 && compression != 3 && compression != 6)
-        return true; // run-length data has no fixed size; the reader checks it
+    const std::uint32_t bits = header == 12 ? read_le(head, 24, 2) : read_le(head, 28, 2);
+    if (offset < 14 + std::uint64_t(header))
+        return false;
     const std::uint64_t needed = std::uint64_t(offset) + stride_for(width, bits) * height;
     return needed <= file_size;
 }
@@ -65,8 +71,15 @@ HRESULT check_header(const std::vector<BYTE>& head, std::uint64_t file_size, UIN
 {
     if (file_size < 26 || file_size > std::uint64_t(INT32_MAX) || head.size() < 26)
         return WINCODEC_ERR_BADHEADER;
-    // Check the limits on the header's own numbers before stb_image sees them.
+    // Check the header's own numbers before stb_image sees them.
     const std::uint32_t header = read_le(head, 14, 4);
+    if (!known_header(header) || (header != 12 && head.size() < 34))
+        return WINCODEC_ERR_BADHEADER;
+    const std::uint32_t bits = header == 12 ? read_le(head, 24, 2) : read_le(head, 28, 2);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return WINCODEC_ERR_BADHEADER;
+    if (header != 12 && !supported_compression(read_le(head, 30, 4)))
+        return WINCODEC_ERR_BADHEADER;
     std::int64_t width = 0, height = 0;
     if (header == 12) {
         width = read_le(head, 18, 2);
