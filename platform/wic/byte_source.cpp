@@ -37,7 +37,17 @@ std::shared_ptr<const byte_source> byte_source::in_memory(std::vector<BYTE> byte
     return std::make_shared<byte_source>(ref<IStream>(), 0, size, std::move(bytes));
 }
 
-HRESULT byte_source::read(std::uint64_t position, BYTE* buffer, std::size_t count) const
+HRESULT byte_source::read(std::uint64_t position, BYTE* buffer, std::size_t count) const noexcept
+{
+    try {
+        return read_locked(position, buffer, count);
+    } catch (...) {
+        // The mutex; nothing may leave through the decoders' callbacks.
+        return WINCODEC_ERR_STREAMREAD;
+    }
+}
+
+HRESULT byte_source::read_locked(std::uint64_t position, BYTE* buffer, std::size_t count) const
 {
     if (position > size_ || count > size_ - position)
         return WINCODEC_ERR_BADIMAGE;
@@ -73,7 +83,7 @@ HRESULT byte_source::read_all(std::vector<BYTE>& out) const
     return hr;
 }
 
-HRESULT buffered_reader::read(std::uint64_t position, BYTE* out, std::size_t count)
+HRESULT buffered_reader::read(std::uint64_t position, BYTE* out, std::size_t count) noexcept
 {
     if (position >= buffer_at_ && position - buffer_at_ + count <= buffered_) {
         std::memcpy(out, buffer_.data() + (position - buffer_at_), count);

@@ -25,8 +25,8 @@ public:
 
     // Exactly `count` bytes from `position`. WINCODEC_ERR_BADIMAGE where the file no longer
     // holds them (it changed since it was opened), WINCODEC_ERR_STREAMREAD when the stream
-    // fails.
-    HRESULT read(std::uint64_t position, BYTE* buffer, std::size_t count) const;
+    // fails. Throws nothing, so that the decoders' callbacks may call it.
+    HRESULT read(std::uint64_t position, BYTE* buffer, std::size_t count) const noexcept;
 
     // The whole file.
     HRESULT read_all(std::vector<BYTE>& out) const;
@@ -38,6 +38,8 @@ public:
     }
 
 private:
+    HRESULT read_locked(std::uint64_t position, BYTE* buffer, std::size_t count) const;
+
     const ref<IStream> stream_; // null: the bytes are in memory
     const std::uint64_t start_;
     const std::uint64_t size_;
@@ -56,7 +58,7 @@ public:
     {
     }
 
-    HRESULT read(std::uint64_t position, BYTE* out, std::size_t count);
+    HRESULT read(std::uint64_t position, BYTE* out, std::size_t count) noexcept;
 
 private:
     const byte_source& source_;

@@ -40,7 +40,7 @@ struct png_reader {
     HRESULT failure = S_OK;
 };
 
-int read_png(spng_ctx*, void* user, void* target, std::size_t length)
+int read_png(spng_ctx*, void* user, void* target, std::size_t length) noexcept
 {
     auto& reader = *static_cast<png_reader*>(user);
     if (length > reader.bytes.size() - reader.position)
