@@ -122,8 +122,12 @@ public:
     // The header: size and the colour space of the pixels it decodes to.
     HRESULT read_header(UINT& width, UINT& height, ink& colours)
     {
-        if (!header())
-            return reader_.failure == E_OUTOFMEMORY ? E_OUTOFMEMORY : WINCODEC_ERR_BADHEADER;
+        if (!header()) {
+            const HRESULT failure = reader_.failure;
+            return failure == E_OUTOFMEMORY || failure == WINCODEC_ERR_STREAMREAD
+                       ? failure
+                       : WINCODEC_ERR_BADHEADER;
+        }
         switch (cinfo_.jpeg_color_space) {
         case JCS_GRAYSCALE:
             colours = ink::gray;
