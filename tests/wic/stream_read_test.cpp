@@ -130,6 +130,39 @@ TEST(StreamRead, AFileThatChangesAfterOpeningFailsAtFirstAccess)
     }
 }
 
+TEST(StreamRead, AReadFailureAnywhereGivesAStreamReadFailure)
+{
+    // Wherever the disk fails, while opening or while decoding, the failure is the
+    // stream's and not a damaged picture.
+    const auto factory = make_factory();
+    const picture source = gradient(301, 203);
+    for (const auto& format : formats) {
+        const std::vector<BYTE> bytes = format.encode(source);
+        for (const std::size_t from : {std::size_t(0), std::size_t(20), std::size_t(300),
+                                       bytes.size() / 2, bytes.size() - 16}) {
+            SCOPED_TRACE(testing::Message() << format.name << ", from " << from);
+            auto* raw = new memory_stream(bytes);
+            const ref<IStream> stream(raw);
+            raw->fail_reads_from(from);
+            ref<IWICBitmapDecoder> decoder;
+            ref<IWICBitmapFrameDecode> frame;
+            ref<IWICBitmap> bitmap;
+            HRESULT hr = factory->CreateDecoderFromStream(
+                stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put());
+            if (SUCCEEDED(hr))
+                hr = decoder->GetFrame(0, frame.put());
+            if (SUCCEEDED(hr))
+                hr = factory->CreateBitmapFromSource(frame.get(), WICBitmapCacheOnLoad,
+                                                     bitmap.put());
+            if (SUCCEEDED(hr)) {
+                pixels p;
+                hr = read_pixels(bitmap.get(), p);
+            }
+            EXPECT_EQ(hr, WINCODEC_ERR_STREAMREAD);
+        }
+    }
+}
+
 TEST(StreamRead, AFileThatChangesBeforeItsBitmapIsMadeFails)
 {
     // A BMP that only stb_image reads is decoded when its bitmap is made.
