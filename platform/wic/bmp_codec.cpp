@@ -1,5 +1,5 @@
-// BMP through stb_image (only its BMP reader is compiled in), which reads the whole file when
-// the pixels are first needed. Plain uncompressed files are also read row by row, so that a
+// BMP through stb_image (only its BMP reader is compiled in), from the whole file read when
+// the picture is decoded. Plain uncompressed files are also read row by row, so that a
 // thumbnail of one never holds the whole file or the whole picture.
 #include <algorithm>
 #include <cstdint>
