@@ -1,5 +1,6 @@
 #pragma once
-// The layer's bitmap: pixels in memory, or the compressed picture until first access.
+// The layer's bitmap: pixels in memory, or the codec that reads them from the file on first
+// access.
 
 #include <mutex>
 
@@ -24,7 +25,7 @@ public:
     HRESULT picture_for_fit(UINT fit_width, UINT fit_height, pixel_buffer& scratch,
                             const pixel_buffer*& out) override;
 
-    // The compressed picture while it is not decoded yet, else null.
+    // The codec while the picture is not decoded yet, else null.
     codec_ptr deferred_codec();
     // Called by a lock when its last reference goes.
     void end_lock(bool write) noexcept;

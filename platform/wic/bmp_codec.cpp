@@ -1,19 +1,18 @@
-// BMP through stb_image (only its BMP reader is compiled in). Plain uncompressed files are
-// also read row by row from their stream, so that a thumbnail of one never holds the whole
-// file or the whole picture.
+// BMP through stb_image (only its BMP reader is compiled in), from the whole file read when
+// the picture is decoded. Plain uncompressed files are also read row by row, so that a
+// thumbnail of one never holds the whole file or the whole picture.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "wic/box_reduce.h"
+#include "wic/byte_source.h"
 #include "wic/codec.h"
 #include "wic/com_support.h"
 #include "wic/pixel_format.h"
-#include "wic/stream_bytes.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -35,26 +34,32 @@ std::uint32_t read_le(const std::vector<BYTE>& bytes, std::size_t at, int size)
     return value;
 }
 
-// stb_image reads a file cut short as zeros; an uncompressed file must hold all its rows.
-// `head` starts the file of `file_size` bytes and holds at least its first 34 bytes.
+// The headers stb_image reads, with their sizes.
+bool known_header(std::uint32_t size) noexcept
+{
+    return size == 12 || size == 40 || size == 56 || size == 108 || size == 124;
+}
+
+// Uncompressed rows, or bit fields: stb_image reads nothing else (its own check takes the
+// compression for a signed number, so that codes from 0x80000000 up would pass it).
+bool supported_compression(std::uint32_t compression) noexcept
+{
+    return compression == 0 || compression == 3;
+}
+
+// stb_image reads a file cut short as zeros, and the rows of a file whose rows would begin
+// within its header from the end of the file: the file must hold all its rows, from after
+// its header on. `head` starts the file of `file_size` bytes and holds at least its first
+// 34 bytes.
 bool holds_all_rows(const std::vector<BYTE>& head, std::uint64_t file_size, UINT width, UINT height)
 {
     if (file_size < 30)
         return false;
     const std::uint32_t offset = read_le(head, 10, 4);
     const std::uint32_t header = read_le(head, 14, 4);
-    std::uint32_t bits = 0;
-    std::uint32_t compression = 0;
-    if (header == 12) {
-        bits = read_le(head, 24, 2);
-    } else {
-        if (file_size < 34)
-            return false;
-        bits = read_le(head, 28, 2);
-        compression = read_le(head, 30, 4);
-    }
-    if (compression != 0 && compression != 3 && compression != 6)
-        return true; // run-length data has no fixed size; the reader checks it
+    const std::uint32_t bits = header == 12 ? read_le(head, 24, 2) : read_le(head, 28, 2);
+    if (offset < 14 + std::uint64_t(header))
+        return false;
     const std::uint64_t needed = std::uint64_t(offset) + stride_for(width, bits) * height;
     return needed <= file_size;
 }
@@ -66,8 +71,15 @@ HRESULT check_header(const std::vector<BYTE>& head, std::uint64_t file_size, UIN
 {
     if (file_size < 26 || file_size > std::uint64_t(INT32_MAX) || head.size() < 26)
         return WINCODEC_ERR_BADHEADER;
-    // Check the limits on the header's own numbers before stb_image sees them.
+    // Check the header's own numbers before stb_image sees them.
     const std::uint32_t header = read_le(head, 14, 4);
+    if (!known_header(header) || (header != 12 && head.size() < 34))
+        return WINCODEC_ERR_BADHEADER;
+    const std::uint32_t bits = header == 12 ? read_le(head, 24, 2) : read_le(head, 28, 2);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return WINCODEC_ERR_BADHEADER;
+    if (header != 12 && !supported_compression(read_le(head, 30, 4)))
+        return WINCODEC_ERR_BADHEADER;
     std::int64_t width = 0, height = 0;
     if (header == 12) {
         width = read_le(head, 18, 2);
@@ -97,47 +109,67 @@ HRESULT check_header(const std::vector<BYTE>& head, std::uint64_t file_size, UIN
     return S_OK;
 }
 
+// The whole picture by stb_image, from the whole file read again; a file that no longer
+// opens as the picture it was when it was opened has changed since.
+HRESULT decode_whole(const byte_source& source, UINT width, UINT height, int channels,
+                     const GUID& format, pixel_buffer& out)
+{
+    std::vector<BYTE> bytes;
+    HRESULT hr = source.read_all(bytes);
+    if (FAILED(hr))
+        return hr;
+    UINT w = 0, h = 0;
+    int found = 0;
+    hr = check_header(bytes, bytes.size(), w, h, found);
+    if (FAILED(hr) || w != width || h != height || found != channels)
+        return WINCODEC_ERR_BADIMAGE;
+    int decoded_w = 0, decoded_h = 0;
+    pixel_memory decoded(stbi_load_from_memory(bytes.data(), int(bytes.size()), &decoded_w,
+                                               &decoded_h, &found, channels));
+    if (!decoded)
+        return WINCODEC_ERR_BADIMAGE;
+    if (UINT(decoded_w) != width || UINT(decoded_h) != height)
+        return WINCODEC_ERR_BADIMAGE;
+    const std::size_t row_bytes = std::size_t(width) * UINT(channels);
+    pixel_buffer pixels;
+    if (row_bytes % 4 == 0) {
+        // Rows are already padded: adopt stb's memory.
+        pixels.width = width;
+        pixels.height = height;
+        pixels.stride = UINT(row_bytes);
+        pixels.format = format;
+        pixels.data = std::move(decoded);
+    } else {
+        pixels = allocate_pixels(width, height, format, false);
+        for (UINT y = 0; y < height; ++y)
+            std::memcpy(pixels.row(y), decoded.get() + y * row_bytes, row_bytes);
+    }
+    if (channels == 4)
+        swap_red_blue(pixels);
+    out = std::move(pixels);
+    return S_OK;
+}
+
+GUID format_for(int channels) noexcept
+{
+    return channels == 4 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppRGB;
+}
+
 class bmp_codec final : public image_codec {
 public:
-    bmp_codec(file_bytes bytes, UINT width, UINT height, int channels)
-        : image_codec(width, height,
-                      channels == 4 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppRGB,
-                      GUID_ContainerFormatBmp),
+    bmp_codec(source_ptr bytes, UINT width, UINT height, int channels)
+        : image_codec(width, height, format_for(channels), GUID_ContainerFormatBmp),
           bytes_(std::move(bytes)), channels_(channels)
     {
     }
 
     HRESULT decode(pixel_buffer& out) const override
     {
-        int w = 0, h = 0, found = 0;
-        pixel_memory decoded(
-            stbi_load_from_memory(bytes_->data(), int(bytes_->size()), &w, &h, &found, channels_));
-        if (!decoded)
-            return WINCODEC_ERR_BADIMAGE;
-        if (UINT(w) != width() || UINT(h) != height())
-            return WINCODEC_ERR_BADIMAGE;
-        const std::size_t row_bytes = std::size_t(width()) * UINT(channels_);
-        pixel_buffer pixels;
-        if (row_bytes % 4 == 0) {
-            // Rows are already padded: adopt stb's memory.
-            pixels.width = width();
-            pixels.height = height();
-            pixels.stride = UINT(row_bytes);
-            pixels.format = format();
-            pixels.data = std::move(decoded);
-        } else {
-            pixels = allocate_pixels(width(), height(), format(), false);
-            for (UINT y = 0; y < height(); ++y)
-                std::memcpy(pixels.row(y), decoded.get() + y * row_bytes, row_bytes);
-        }
-        if (channels_ == 4)
-            swap_red_blue(pixels);
-        out = std::move(pixels);
-        return S_OK;
+        return decode_whole(*bytes_, width(), height(), channels_, format(), out);
     }
 
 private:
-    file_bytes bytes_;
+    source_ptr bytes_;
     int channels_;
 };
 
@@ -198,36 +230,15 @@ std::optional<plain_layout> plain_layout_of(const std::vector<BYTE>& head)
 
 class streamed_bmp_codec final : public image_codec {
 public:
-    streamed_bmp_codec(IStream* stream, std::uint64_t start, UINT width, UINT height,
-                       const plain_layout& layout)
-        : image_codec(width, height,
-                      layout.alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppRGB,
-                      GUID_ContainerFormatBmp),
-          stream_(ref<IStream>::share(stream)), start_(start), layout_(layout)
+    streamed_bmp_codec(source_ptr bytes, UINT width, UINT height, const plain_layout& layout)
+        : image_codec(width, height, format_for(layout.alpha ? 4 : 3), GUID_ContainerFormatBmp),
+          bytes_(std::move(bytes)), layout_(layout)
     {
     }
 
-    // The whole picture decodes as from memory: the file read again, then stb_image.
     HRESULT decode(pixel_buffer& out) const override
     {
-        auto bytes = std::make_shared<std::vector<BYTE>>();
-        {
-            const std::lock_guard guard(mutex_);
-            HRESULT hr = seek(start_);
-            if (SUCCEEDED(hr))
-                hr = read_stream(stream_.get(), *bytes);
-            if (FAILED(hr))
-                return hr;
-        }
-        // A file that no longer opens as the picture it was has changed since.
-        codec_ptr codec;
-        const HRESULT hr = open_bmp(bytes, codec);
-        if (hr == E_OUTOFMEMORY)
-            return hr;
-        if (FAILED(hr) || codec->width() != width() || codec->height() != height() ||
-            !(codec->format() == format()))
-            return WINCODEC_ERR_BADIMAGE;
-        return codec->decode(out);
+        return decode_whole(*bytes_, width(), height(), layout_.alpha ? 4 : 3, format(), out);
     }
 
     // Like PNG: whole blocks of pixels are averaged while the rows come from the stream.
@@ -268,15 +279,14 @@ private:
         const UINT chunk_rows = UINT(std::clamp<std::size_t>(chunk_bytes / stride, 1, height()));
         std::vector<BYTE> chunk(chunk_rows * stride);
         std::vector<BYTE> bgr(layout_.bits == 32 && !layout_.alpha ? std::size_t(width()) * 3 : 0);
-        const std::lock_guard guard(mutex_);
         int alpha = -1; // of the first pixel, which all others must share
         for (UINT top = 0; top < height();) {
             // A bottom-up file holds the rows from the last one up: a chunk is read as it
             // lies and taken backwards.
             const UINT rows = std::min(chunk_rows, height() - top);
             const UINT first = layout_.top_down ? top : height() - top - rows;
-            const HRESULT hr = read_at(start_ + layout_.offset + first * std::uint64_t(stride),
-                                       chunk.data(), std::size_t(rows) * stride);
+            const HRESULT hr = bytes_->read(layout_.offset + first * std::uint64_t(stride),
+                                            chunk.data(), std::size_t(rows) * stride);
             if (FAILED(hr))
                 return hr;
             for (UINT i = 0; i < rows; ++i) {
@@ -308,82 +318,29 @@ private:
         return S_OK;
     }
 
-    HRESULT seek(std::uint64_t position) const
-    {
-        LARGE_INTEGER to{};
-        to.QuadPart = LONGLONG(position);
-        return stream_->Seek(to, STREAM_SEEK_SET, nullptr) == S_OK ? S_OK : WINCODEC_ERR_STREAMREAD;
-    }
-
-    // A file that no longer holds the rows it held when it was opened is refused.
-    HRESULT read_at(std::uint64_t position, BYTE* buffer, std::size_t size) const
-    {
-        HRESULT hr = seek(position);
-        std::size_t done = 0;
-        while (SUCCEEDED(hr) && done < size) {
-            const ULONG want = ULONG(size - done);
-            ULONG read = 0;
-            hr = stream_->Read(buffer + done, want, &read);
-            if (FAILED(hr))
-                return WINCODEC_ERR_STREAMREAD;
-            if (read == 0)
-                break;
-            done += std::min(read, want);
-        }
-        if (FAILED(hr))
-            return hr;
-        return done == size ? S_OK : WINCODEC_ERR_BADIMAGE;
-    }
-
-    const ref<IStream> stream_;
-    const std::uint64_t start_;
+    const source_ptr bytes_;
     const plain_layout layout_;
-    mutable std::mutex mutex_; // the stream has one position
 };
 
 } // namespace
 
-HRESULT open_bmp(const file_bytes& bytes, codec_ptr& out)
+HRESULT open_bmp(const source_ptr& bytes, codec_ptr& out)
 {
-    UINT width = 0, height = 0;
-    int channels = 0;
-    const HRESULT hr = check_header(*bytes, bytes->size(), width, height, channels);
+    // The header, its masks, and some: all that the checks read.
+    std::vector<BYTE> head(std::size_t(std::min<std::uint64_t>(bytes->size(), head_size)));
+    HRESULT hr = bytes->read(0, head.data(), head.size());
     if (FAILED(hr))
         return hr;
-    out = std::make_shared<bmp_codec>(bytes, width, height, channels);
-    return S_OK;
-}
-
-HRESULT open_streamed_bmp(IStream* stream, codec_ptr& out)
-{
-    ULARGE_INTEGER start{};
-    STATSTG stat{};
-    if (!stream || stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &start) != S_OK ||
-        stream->Stat(&stat, STATFLAG_NONAME) != S_OK || stat.cbSize.QuadPart < start.QuadPart)
-        return S_FALSE;
-    const std::uint64_t size = stat.cbSize.QuadPart - start.QuadPart;
-    if (size > max_file_size)
-        return S_FALSE; // refused by the whole-file reader, as before
-    std::vector<BYTE> head(std::size_t(std::min<std::uint64_t>(size, head_size)));
-    ULONG read = 0;
-    const HRESULT hr = stream->Read(head.data(), ULONG(head.size()), &read);
-    // Back to the start, for the whole-file reader or for the rows later.
-    LARGE_INTEGER back{};
-    back.QuadPart = LONGLONG(start.QuadPart);
-    if (stream->Seek(back, STREAM_SEEK_SET, nullptr) != S_OK)
-        return WINCODEC_ERR_STREAMREAD;
-    if (FAILED(hr) || read != head.size())
-        return S_FALSE;
-    const std::optional<plain_layout> layout = plain_layout_of(head);
     UINT width = 0, height = 0;
     int channels = 0;
-    // Any file that fails a check is opened from memory, which gives the same answer.
-    if (!layout || FAILED(check_header(head, size, width, height, channels)) ||
-        channels != (layout->alpha ? 4 : 3))
-        return S_FALSE;
-    out = std::make_shared<streamed_bmp_codec>(stream, start.QuadPart, width, height, *layout);
-    // Where reading the whole file would have left the stream.
-    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_END, nullptr);
+    hr = check_header(head, bytes->size(), width, height, channels);
+    if (FAILED(hr))
+        return hr;
+    const std::optional<plain_layout> layout = plain_layout_of(head);
+    if (layout && channels == (layout->alpha ? 4 : 3))
+        out = std::make_shared<streamed_bmp_codec>(bytes, width, height, *layout);
+    else
+        out = std::make_shared<bmp_codec>(bytes, width, height, channels);
     return S_OK;
 }
 

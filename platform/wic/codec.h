@@ -1,15 +1,14 @@
 #pragma once
-// A picture file held in memory together with the decoder for its format.
+// A picture file together with the decoder for its format. The codec reads the file's bytes
+// from their source when it needs them and keeps none between decodes.
 
 #include <memory>
 #include <vector>
 
-#include "com/objidl.h"
+#include "wic/byte_source.h"
 #include "wic/pixel_buffer.h"
 
 namespace wic {
-
-using file_bytes = std::shared_ptr<const std::vector<BYTE>>;
 
 class image_codec {
 public:
@@ -32,8 +31,8 @@ public:
         (void)fit_height;
         return decode(out);
     }
-    // True when a bitmap made from this picture should keep the compressed data and
-    // decode on first access.
+    // True when a bitmap made from this picture should keep the codec and decode on first
+    // access.
     virtual bool decodes_lazily() const noexcept { return false; }
 
 protected:
@@ -53,14 +52,10 @@ using codec_ptr = std::shared_ptr<const image_codec>;
 
 // Reads the header of the picture in `bytes` by its first bytes and checks the limits;
 // WINCODEC_ERR_COMPONENTNOTFOUND when no decoder knows the format.
-HRESULT open_codec(const file_bytes& bytes, codec_ptr& out);
+HRESULT open_codec(const source_ptr& bytes, codec_ptr& out);
 
-HRESULT open_jpeg(const file_bytes& bytes, codec_ptr& out);
-HRESULT open_png(const file_bytes& bytes, codec_ptr& out);
-HRESULT open_bmp(const file_bytes& bytes, codec_ptr& out);
-
-// An uncompressed BMP that a thumbnail can read row by row from the stream, which the codec
-// keeps; S_FALSE, with the stream's position unchanged, for any other file.
-HRESULT open_streamed_bmp(IStream* stream, codec_ptr& out);
+HRESULT open_jpeg(const source_ptr& bytes, codec_ptr& out);
+HRESULT open_png(const source_ptr& bytes, codec_ptr& out);
+HRESULT open_bmp(const source_ptr& bytes, codec_ptr& out);
 
 } // namespace wic

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
+#include "wic/byte_source.h"
 #include "wic/com_support.h"
 #include "wic/imaging.h"
-#include "wic/stream_bytes.h"
 
 namespace wic {
 namespace {
@@ -113,15 +113,12 @@ HRESULT create_decoder(IStream* stream, IWICBitmapDecoder** decoder)
     const HRESULT failure = injected_failure.load();
     if (FAILED(failure))
         return failure;
+    source_ptr bytes;
+    HRESULT hr = byte_source::open(stream, bytes);
+    if (FAILED(hr))
+        return hr;
     codec_ptr codec;
-    HRESULT hr = open_streamed_bmp(stream, codec);
-    if (hr == S_FALSE) {
-        auto bytes = std::make_shared<std::vector<BYTE>>();
-        hr = read_stream(stream, *bytes);
-        if (FAILED(hr))
-            return hr;
-        hr = open_codec(bytes, codec);
-    }
+    hr = open_codec(bytes, codec);
     if (FAILED(hr))
         return hr;
     *decoder = new bitmap_decoder(std::move(codec));

@@ -100,7 +100,7 @@ private:
 
     static HRESULT bitmap_from_source(IWICBitmapSource* source, IWICBitmap** bitmap)
     {
-        // JPEG, PNG and plain BMP stay compressed (or in their file) until their pixels are
+        // JPEG, PNG and plain BMP stay in their file until their pixels are
         // needed, so that a thumbnail can be decoded at a reduced size.
         if (auto* frame = dynamic_cast<frame_decode*>(source)) {
             if (frame->codec()->decodes_lazily()) {

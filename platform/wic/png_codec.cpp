@@ -1,4 +1,5 @@
-// PNG through libspng, with limits on the ancillary chunks it keeps.
+// PNG through libspng, read from the file's stream as the rows are decoded, with limits on
+// the ancillary chunks it keeps.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <spng.h>
 
 #include "wic/box_reduce.h"
+#include "wic/byte_source.h"
 #include "wic/codec.h"
 #include "wic/pixel_format.h"
 
@@ -28,12 +30,36 @@ HRESULT from_spng(int error) noexcept
     return WINCODEC_ERR_BADIMAGE;
 }
 
-spng_handle open_context(const std::vector<BYTE>& bytes)
+// Feeds libspng from the file; remembers why a read failed.
+struct png_reader {
+    explicit png_reader(const byte_source& bytes) : bytes(bytes), buffered(bytes) {}
+
+    const byte_source& bytes;
+    buffered_reader buffered;
+    std::uint64_t position = 0;
+    HRESULT failure = S_OK;
+};
+
+int read_png(spng_ctx*, void* user, void* target, std::size_t length) noexcept
+{
+    auto& reader = *static_cast<png_reader*>(user);
+    if (length > reader.bytes.size() - reader.position)
+        return SPNG_IO_EOF;
+    const HRESULT hr = reader.buffered.read(reader.position, static_cast<BYTE*>(target), length);
+    if (FAILED(hr)) {
+        reader.failure = hr;
+        return SPNG_IO_ERROR;
+    }
+    reader.position += length;
+    return 0;
+}
+
+spng_handle open_context(png_reader& reader)
 {
     spng_handle ctx(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!ctx)
         return ctx;
-    if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0 ||
+    if (spng_set_png_stream(ctx.get(), read_png, &reader) != 0 ||
         spng_set_chunk_limits(ctx.get(), chunk_limit, chunk_cache_limit) != 0)
         ctx.reset();
     return ctx;
@@ -69,17 +95,22 @@ png_target choose_target(const spng_ihdr& ihdr, bool has_trns)
 // it is opened, although its pixels are decoded later. Deflate packs at most 1032 bytes
 // into one, so image data too small for the picture it claims is refused before the
 // picture's memory is taken.
-bool chunks_complete(const std::vector<BYTE>& bytes, const spng_ihdr& ihdr)
+HRESULT chunks_complete(const byte_source& bytes, const spng_ihdr& ihdr, bool& complete)
 {
+    complete = false;
     std::uint64_t image_data = 0;
-    std::size_t pos = 8;
+    std::uint64_t pos = 8;
     while (pos + 12 <= bytes.size()) {
-        const std::uint32_t length = (std::uint32_t(bytes[pos]) << 24) |
-                                     (std::uint32_t(bytes[pos + 1]) << 16) |
-                                     (std::uint32_t(bytes[pos + 2]) << 8) | bytes[pos + 3];
+        BYTE head[8];
+        const HRESULT hr = bytes.read(pos, head, sizeof head);
+        if (FAILED(hr))
+            return hr;
+        const std::uint32_t length = (std::uint32_t(head[0]) << 24) |
+                                     (std::uint32_t(head[1]) << 16) |
+                                     (std::uint32_t(head[2]) << 8) | head[3];
         if (length > 0x7FFFFFFFu || bytes.size() - pos - 12 < length)
-            return false;
-        const char* type = reinterpret_cast<const char*>(bytes.data() + pos + 4);
+            return S_OK;
+        const char* type = reinterpret_cast<const char*>(head + 4);
         if (std::memcmp(type, "IDAT", 4) == 0)
             image_data += length;
         if (std::memcmp(type, "IEND", 4) == 0) {
@@ -88,16 +119,17 @@ bool chunks_complete(const std::vector<BYTE>& bytes, const spng_ihdr& ihdr)
                 (ihdr.color_type < 7 ? channels[ihdr.color_type] : 4) * ihdr.bit_depth;
             const std::uint64_t raw =
                 std::uint64_t(ihdr.height) * (1 + (std::uint64_t(ihdr.width) * bits + 7) / 8);
-            return image_data * 1032 + 1024 >= raw;
+            complete = image_data * 1032 + 1024 >= raw;
+            return S_OK;
         }
-        pos += 12 + std::size_t(length);
+        pos += 12 + std::uint64_t(length);
     }
-    return false;
+    return S_OK;
 }
 
 class png_codec final : public image_codec {
 public:
-    png_codec(file_bytes bytes, UINT width, UINT height, png_target target, bool interlaced)
+    png_codec(source_ptr bytes, UINT width, UINT height, png_target target, bool interlaced)
         : image_codec(width, height, target.format, GUID_ContainerFormatPng),
           bytes_(std::move(bytes)), target_(target), interlaced_(interlaced)
     {
@@ -160,45 +192,62 @@ private:
     // Decodes every row into the place that `row_at(y)` gives (null: refuse the file).
     template <typename RowAt> HRESULT decode_rows(RowAt&& row_at) const
     {
-        const spng_handle ctx = open_context(*bytes_);
+        png_reader reader(*bytes_);
+        const spng_handle ctx = open_context(reader);
         if (!ctx)
             return E_OUTOFMEMORY;
+        const HRESULT hr = rows_from(ctx.get(), row_at);
+        // A file that changed since it was opened fails as its reads did.
+        return FAILED(hr) && FAILED(reader.failure) ? reader.failure : hr;
+    }
+
+    template <typename RowAt> HRESULT rows_from(spng_ctx* ctx, RowAt& row_at) const
+    {
+        spng_ihdr ihdr{};
+        int error = spng_get_ihdr(ctx, &ihdr);
+        if (error != 0)
+            return from_spng(error);
+        if (ihdr.width != width() || ihdr.height != height())
+            return WINCODEC_ERR_BADIMAGE;
         const std::size_t row_bytes = std::size_t(width()) * target_.bytes_per_pixel;
         const int flags = SPNG_DECODE_PROGRESSIVE |
                           (target_.spng_format == SPNG_FMT_RGBA8 ? SPNG_DECODE_TRNS : 0);
-        int error = spng_decode_image(ctx.get(), nullptr, 0, target_.spng_format, flags);
+        error = spng_decode_image(ctx, nullptr, 0, target_.spng_format, flags);
         if (error != 0)
             return from_spng(error);
         // Rows of an interlaced picture come once per pass; each lands on its own row.
         spng_row_info info{};
         do {
-            error = spng_get_row_info(ctx.get(), &info);
+            error = spng_get_row_info(ctx, &info);
             if (error != 0)
                 break;
             BYTE* target = info.row_num < height() ? row_at(info.row_num) : nullptr;
             if (!target)
                 return WINCODEC_ERR_BADIMAGE;
-            error = spng_decode_row(ctx.get(), target, row_bytes);
+            error = spng_decode_row(ctx, target, row_bytes);
         } while (error == 0);
         return error == SPNG_EOI ? S_OK : from_spng(error);
     }
 
-    file_bytes bytes_;
+    source_ptr bytes_;
     png_target target_;
     bool interlaced_;
 };
 
 } // namespace
 
-HRESULT open_png(const file_bytes& bytes, codec_ptr& out)
+HRESULT open_png(const source_ptr& bytes, codec_ptr& out)
 {
-    const spng_handle ctx = open_context(*bytes);
+    png_reader reader(*bytes);
+    const spng_handle ctx = open_context(reader);
     if (!ctx)
         return E_OUTOFMEMORY;
     spng_ihdr ihdr{};
     int error = spng_get_ihdr(ctx.get(), &ihdr);
     if (error == SPNG_EMEM)
         return E_OUTOFMEMORY;
+    if (FAILED(reader.failure))
+        return reader.failure;
     if (error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT)
         return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
     if (error != 0 || ihdr.width == 0 || ihdr.height == 0)
@@ -209,8 +258,12 @@ HRESULT open_png(const file_bytes& bytes, codec_ptr& out)
     spng_trns trns{};
     error = spng_get_trns(ctx.get(), &trns);
     if (error != 0 && error != SPNG_ECHUNKAVAIL)
-        return from_spng(error);
-    if (!chunks_complete(*bytes, ihdr))
+        return FAILED(reader.failure) ? reader.failure : from_spng(error);
+    bool complete = false;
+    const HRESULT read = chunks_complete(*bytes, ihdr, complete);
+    if (FAILED(read))
+        return read;
+    if (!complete)
         return WINCODEC_ERR_BADIMAGE;
     out =
         std::make_shared<png_codec>(bytes, ihdr.width, ihdr.height, choose_target(ihdr, error == 0),

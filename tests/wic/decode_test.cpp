@@ -252,6 +252,88 @@ TEST(Decode, ShortDataClaimingAHugePictureIsRefused)
     EXPECT_EQ(decode(factory.get(), png, bitmap), WINCODEC_ERR_BADIMAGE);
 }
 
+void set_le(std::vector<BYTE>& bytes, std::size_t at, std::uint32_t value, int size = 4)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + std::size_t(i)] = BYTE(value >> (8 * i));
+}
+
+// A file and info header (of `header` bytes) of a BMP, without palette or rows.
+std::vector<BYTE> bmp_header(std::uint32_t header, std::uint32_t width, std::uint32_t height,
+                             std::uint32_t bits, std::uint32_t compression, std::uint32_t offset)
+{
+    std::vector<BYTE> bytes(14 + header, 0);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    set_le(bytes, 10, offset);
+    set_le(bytes, 14, header);
+    if (header == 12) {
+        set_le(bytes, 18, width, 2);
+        set_le(bytes, 20, height, 2);
+        set_le(bytes, 22, 1, 2);
+        set_le(bytes, 24, bits, 2);
+    } else {
+        set_le(bytes, 18, width);
+        set_le(bytes, 22, height);
+        set_le(bytes, 26, 1, 2);
+        set_le(bytes, 28, bits, 2);
+        set_le(bytes, 30, compression);
+    }
+    set_le(bytes, 2, std::uint32_t(bytes.size()));
+    return bytes;
+}
+
+// 8 x 4 pixels of 8 bits, run-length coded: one run per row, then the end.
+std::vector<BYTE> rle8_bmp()
+{
+    std::vector<BYTE> bytes = bmp_header(40, 8, 4, 8, 1, 14 + 40 + 256 * 4);
+    for (std::uint32_t i = 0; i < 256; ++i)
+        put_le(bytes, i * 0x010101u, 4);
+    for (BYTE row = 0; row < 4; ++row)
+        bytes.insert(bytes.end(), {8, BYTE(row * 60), 0, 0});
+    bytes.insert(bytes.end(), {0, 1});
+    set_le(bytes, 2, std::uint32_t(bytes.size()));
+    return bytes;
+}
+
+TEST(Decode, BmpWhoseRowsCannotBeReadIsRefused)
+{
+    // Each would decode to rows that are not in the file: zeros, or nothing at all.
+    const auto factory = make_factory();
+    const auto with_compression = [](std::uint32_t compression) {
+        std::vector<BYTE> bytes = encode_bmp(gradient(4, 4), 24);
+        set_le(bytes, 30, compression);
+        return bytes;
+    };
+    // A core header's rows placed before its end; 26 header bytes and 16 of rows.
+    std::vector<BYTE> inside = bmp_header(12, 4, 4, 8, 0, 0);
+    inside.resize(inside.size() + 16, 0x33);
+    const std::vector<BYTE> rle = rle8_bmp();
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+    } cases[] = {
+        // The fuzzer's 54 bytes: 16384 x 16384 pixels and no rows at all.
+        {"fuzzer's header alone", bmp_header(40, 16384, 16384, 24, 0x80000000u, 54)},
+        {"compression 0x80000000", with_compression(0x80000000u)},
+        {"compression 0xFFFFFFFF", with_compression(0xFFFFFFFFu)},
+        {"compression 4 (JPEG)", with_compression(4)},
+        {"compression 5 (PNG)", with_compression(5)},
+        {"compression 6", with_compression(6)},
+        {"run-length", rle},
+        {"run-length cut short", std::vector<BYTE>(rle.begin(), rle.end() - 7)},
+        {"rows inside the header", inside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ref<IWICBitmap> bitmap;
+        EXPECT_TRUE(FAILED(decode(factory.get(), c.bytes, bitmap)));
+    }
+    // The same file with the compression it names decodes.
+    ref<IWICBitmap> bitmap;
+    EXPECT_EQ(decode(factory.get(), with_compression(0), bitmap), S_OK);
+}
+
 TEST(Decode, InjectedFailureStopsTheDecoder)
 {
     const auto factory = make_factory();

@@ -2,6 +2,7 @@
 // A read-only IStream over bytes in memory, for feeding decoders without files.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -33,10 +34,14 @@ public:
         position_ = std::min(position_, bytes_.size());
     }
     void fail_reads() { failing_ = true; }
+    // A disk that cannot read from `position` on.
+    void fail_reads_from(std::size_t position) { failing_from_ = position; }
+    // Bytes handed out by Read so far.
+    std::size_t bytes_read() const { return read_total_; }
 
     HRESULT Read(void* buffer, ULONG count, ULONG* read) override
     {
-        if (failing_) {
+        if (failing_ || (count > 0 && position_ + count > failing_from_)) {
             if (read)
                 *read = 0;
             return STG_E_READFAULT;
@@ -45,6 +50,7 @@ public:
         if (n)
             std::memcpy(buffer, bytes_.data() + position_, n);
         position_ += n;
+        read_total_ += n;
         if (read)
             *read = ULONG(n);
         return n == count ? S_OK : S_FALSE;
@@ -81,6 +87,8 @@ private:
     std::vector<BYTE> bytes_;
     std::size_t position_ = 0;
     bool failing_ = false;
+    std::size_t read_total_ = 0;
+    std::size_t failing_from_ = SIZE_MAX;
 };
 
 } // namespace wic_test
