@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -319,6 +320,24 @@ struct SessionWindow : MainWindowTest {
     }
 };
 
+// The folder dialog: counted, answering with a folder or cancelling.
+class CountedFolderDialog {
+public:
+    explicit CountedFolderDialog(std::u16string answer)
+        : guard_([this, answer](const TFileOpenDialog&) -> std::optional<UnicodeString> {
+              ++shown;
+              if (answer.empty())
+                  return std::nullopt;
+              return UnicodeString(answer);
+          })
+    {
+    }
+    int shown = 0;
+
+private:
+    vcl::scoped_folder_dialog guard_;
+};
+
 TEST_F(SessionWindow, OpenScansWritesTheFileAndAnUnmodifiedCloseRemovesIt)
 {
     ScriptedMessages messages;
@@ -473,6 +492,44 @@ TEST_F(SessionWindow, AnUnreadableSessionFileIsKeptAsideAndTheFolderScanned)
     }
 }
 
+// A folder whose path leaves room for "session.json.bin" but not for the name it would be
+// set aside under: the rename fails, so the unreadable file can only be left alone.
+fs::path FolderWithoutRoomToSetAside(const fs::path& base)
+{
+    constexpr std::size_t path_limit = 4095; // PATH_MAX less the terminating zero
+    const std::size_t length = path_limit - std::string("/session.json.bin").size() - 4;
+    fs::path folder = base;
+    while (folder.string().size() < length) {
+        const std::size_t room = length - folder.string().size() - 1;
+        folder /= std::string(std::min<std::size_t>(room, 200), 'd');
+    }
+    fs::create_directories(folder);
+    return folder;
+}
+
+TEST_F(SessionWindow, AnUnreadableFileThatCannotBeSetAsideKeepsItsFolderClosed)
+{
+    Open();
+    Edit(0, "kept edit");
+    lumivant_test::scratch_folder base;
+    const fs::path deep = FolderWithoutRoomToSetAside(base.path());
+    const fs::path damaged = deep / "session.json.bin";
+    lumivant_test::put_file(damaged, "damaged");
+
+    ScriptedMessages messages({mrNo, mrOk});
+    CountedFolderDialog dialog(deep.u16string());
+    form->Ordnerffnen1->Click();
+
+    EXPECT_EQ(lumivant_test::file_content(damaged), "damaged");
+    ASSERT_EQ(messages.asked.size(), 2u);
+    EXPECT_NE(messages.asked[1].utf8().find("nicht geöffnet"), std::string::npos);
+    // The open folder stays, with its document, its session file and its autosave.
+    EXPECT_EQ(form->FFolder, folder.library_path());
+    EXPECT_EQ(ItemText(ItemAt(form->FSession, 0), "info_text"), trovix::u8string("kept edit"));
+    EXPECT_TRUE(HasSessionFile());
+    EXPECT_TRUE(TimerRunning());
+}
+
 TEST_F(SessionWindow, ASessionFileThatIsAFifoOrADirectoryIsLeftAlone)
 {
     for (const bool fifo : {true, false}) {
@@ -593,24 +650,6 @@ TEST_F(SessionWindow, NothingModifiedAsksNothing)
     EXPECT_TRUE(TimerRunning());
     EXPECT_EQ(form->FSessionFile, Lib(SessionPath()));
 }
-
-// The folder dialog: counted, answering with a folder or cancelling.
-class CountedFolderDialog {
-public:
-    explicit CountedFolderDialog(std::u16string answer)
-        : guard_([this, answer](const TFileOpenDialog&) -> std::optional<UnicodeString> {
-              ++shown;
-              if (answer.empty())
-                  return std::nullopt;
-              return UnicodeString(answer);
-          })
-    {
-    }
-    int shown = 0;
-
-private:
-    vcl::scoped_folder_dialog guard_;
-};
 
 TEST_F(SessionWindow, AbortingTheQuestionShowsNoDialog)
 {
