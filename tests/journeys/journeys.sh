@@ -5,8 +5,6 @@
 #   journeys.sh LUMIVANT CLIENT MAKE_FOLDER SESSION_DUMP OUTPUT
 # Exit 77 (skipped) only when xvfb-run, xdotool or openbox is missing.
 set -uo pipefail
-# Enabled once every command it drives is in the program.
-[[ -n "${LUMIVANT_JOURNEYS:-}" ]] || { echo "journeys: not enabled yet"; exit 77; }
 lumivant=$1 client=$2 make_folder=$3 session_dump=$4 output=$5
 
 if [[ "${JOURNEYS_INSIDE_XVFB:-}" != 1 ]]; then
@@ -55,10 +53,15 @@ start() {
   xdotool windowactivate --sync "$win" >/dev/null 2>&1
   geometry
 }
-# Client origin and size of the main window in root coordinates: X Y W H.
+# Client origin and size of the main window in root coordinates (xwininfo: xdotool counts
+# the window manager's frame offset twice).
 geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+  local info
+  info=$(xwininfo -id "$win")
+  wx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  wy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  ww=$(awk '/Width:/ {print $2}' <<<"$info")
+  wh=$(awk '/Height:/ {print $2}' <<<"$info")
 }
 # Waits up to 20 s for the program to end; rc is its exit code.
 finish() {
@@ -96,9 +99,17 @@ hash() { region "$@" | cut -d' ' -f3; }
 memo_of_row() { echo "$((161 + 100)) $((91 + 162 * $1 + 31 + 50))"; }
 thumb_of_row() { echo "$((11 + 70)) $((91 + 162 * $1 + 11 + 70))"; }
 
+# Waits (at most 20 s) until the keyboard focus leaves the main window: a dialog is up.
+await_dialog() {
+  for _ in $(seq 200); do
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" != "$win" ]] && { sleep 0.5; return 0; }
+    sleep 0.1
+  done
+  fail "no dialog came up"
+}
 choose_folder() { # the folder dialog: the path typed into its name field
   keys alt+d o
-  sleep 1.5
+  await_dialog
   keys ctrl+a
   typed "$1"
   keys Return
@@ -124,8 +135,8 @@ expect_eq() { # expect_eq WHAT GOT WANTED
   [[ "$2" == "$3" ]] || fail "$1: got '$2', wanted '$3'"
 }
 question_answer() { # answers the save question with a key (Escape, alt+n, alt+j)
-  sleep 1
-  "$client" find "Bestätigung" 5 >/dev/null || "$client" find "Lumivant" 1 >/dev/null
+  "$client" find "Lumivant" 20 >/dev/null || fail "no save question"
+  await_dialog
   shot "question"
   keys "$1"
 }
@@ -156,44 +167,57 @@ expect_eq "back at the top" "$(hash 171 $((91 + 1)) 400 25)" "$label_before"
 
 edit_row 0 " eins"
 save
-expect_eq "UTF-8" "$(hex "$folder/strand_01.txt")" "$(printf 'caption strand_01 eins' | od -An -tx1 -v | tr -d ' \n')"
+expect_eq "UTF-8" "$(hex "$folder/stadt_03.txt")" "$(printf 'caption stadt_03 eins' | od -An -tx1 -v | tr -d ' \n')"
 encoding 1
 edit_row 0 " zwei"
 save
-expect_eq "UTF-8 mit BOM" "$(hex "$folder/strand_01.txt")" "efbbbf$(printf 'caption strand_01 eins zwei' | od -An -tx1 -v | tr -d ' \n')"
+expect_eq "UTF-8 mit BOM" "$(hex "$folder/stadt_03.txt")" "efbbbf$(printf 'caption stadt_03 eins zwei' | od -An -tx1 -v | tr -d ' \n')"
 encoding 2
 edit_row 0 " drei"
 save
-expect_eq "UTF-16 LE" "$(hex "$folder/strand_01.txt")" "fffe$(printf 'caption strand_01 eins zwei drei' | iconv -t UTF-16LE | od -An -tx1 -v | tr -d ' \n')"
+expect_eq "UTF-16 LE" "$(hex "$folder/stadt_03.txt")" "fffe$(printf 'caption stadt_03 eins zwei drei' | iconv -t UTF-16LE | od -An -tx1 -v | tr -d ' \n')"
 encoding 3
 edit_row 0 " vier"
 save
-expect_eq "UTF-16 BE" "$(hex "$folder/strand_01.txt")" "feff$(printf 'caption strand_01 eins zwei drei vier' | iconv -t UTF-16BE | od -An -tx1 -v | tr -d ' \n')"
+expect_eq "UTF-16 BE" "$(hex "$folder/stadt_03.txt")" "feff$(printf 'caption stadt_03 eins zwei drei vier' | iconv -t UTF-16BE | od -An -tx1 -v | tr -d ' \n')"
 shot "05_saved"
 
 # --- journey 2: insert at the start and at the end, undo twice, save ------------------------
 step "2: insert, undo, save"
 encoding 0
 latin1_before=$(hex "$folder/strand_07.txt")
-click 150 40 # the insert memo
+click 150 40 # the insert memo: the row's caret no longer blinks in the picture
+row0_before=$(hash $(memo_of_row 0 | awk '{print $1-90, $2-40}') 300 60)
 typed "vorne "
 click 389 20 # "Einfügen"
-expect_eq "one caption after the insert" "$(hex "$folder/wald_02.txt")" "fffe$(printf 'caption wald_02' | iconv -t UTF-16LE | od -An -tx1 -v | tr -d ' \n')"
+expect_eq "the insert writes no file" "$(hex "$folder/wald_02.txt")" "fffe$(printf 'caption wald_02' | iconv -t UTF-16LE | od -An -tx1 -v | tr -d ' \n')"
 click 150 40
 keys ctrl+a
 typed " hinten"
 click 442 20 # the split button's arrow: "am Anfang", "am Ende"
 keys Down Down Return
 shot "06_inserted"
-save
-expect_eq "front and back" "$(caption wald_02)" "vorne caption wald_02 hinten"
-expect_eq "invalid UTF-8 kept" "$(hex "$folder/strand_07.txt")" "$(printf 'vorne ' | od -An -tx1 -v | tr -d ' \n')${latin1_before}$(printf ' hinten' | od -An -tx1 -v | tr -d ' \n')"
+[[ "$(hash $(memo_of_row 0 | awk '{print $1-90, $2-40}') 300 60)" != "$row0_before" ]] ||
+  fail "the rows do not show the inserted text"
 undo
 undo
+expect_eq "the rows after two undos" "$(hash $(memo_of_row 0 | awk '{print $1-90, $2-40}') 300 60)" "$row0_before"
 save
 expect_eq "two undos" "$(caption wald_02)" "caption wald_02"
 expect_eq "invalid UTF-8 after undo" "$(hex "$folder/strand_07.txt")" "$latin1_before"
-shot "07_undone"
+click 150 40
+keys ctrl+a
+typed "vorne "
+click 389 20
+click 150 40
+keys ctrl+a
+typed " hinten"
+click 442 20
+keys Down Down Return
+save
+expect_eq "front and back" "$(caption wald_02)" "vorne caption wald_02 hinten"
+expect_eq "invalid UTF-8 kept" "$(hex "$folder/strand_07.txt")" "$(printf 'vorne ' | od -An -tx1 -v | tr -d ' \n')${latin1_before}$(printf ' hinten' | od -An -tx1 -v | tr -d ' \n')"
+shot "07_saved"
 
 # --- journey 3: the filter, plain and regular, an invalid pattern, filter off ---------------
 step "3: filter"
@@ -239,7 +263,7 @@ sleep 0.5
 
 # --- journey 5: closing with unsaved edits: Abbrechen, Nein, Ja -----------------------------
 step "5: close with unsaved edits"
-before=$(hex "$folder/wald_02.txt")
+before=$(hex "$folder/stadt_06.txt")
 "$client" close "$win"
 question_answer Escape
 sleep 1
@@ -247,7 +271,7 @@ running || fail "Abbrechen closed the window"
 "$client" close "$win"
 question_answer alt+n
 finish
-expect_eq "Nein keeps the caption file" "$(hex "$folder/wald_02.txt")" "$before"
+expect_eq "Nein keeps the caption file" "$(hex "$folder/stadt_06.txt")" "$before"
 [[ -f "$session" ]] && fail "the session file stayed after a confirmed close"
 start || exit 1
 sleep 1
@@ -255,31 +279,39 @@ edit_row 1 " gesichert"
 "$client" close "$win"
 question_answer alt+j
 finish
-expect_eq "Ja saves" "$(caption wald_02)" "caption wald_02 gesichert"
+expect_eq "Ja saves" "$(caption stadt_06)" "vorne caption stadt_06 hinten gesichert"
 
-# --- journey 6: a crash with unsaved edits, and the options across restarts ----------------
-step "6: kill -9 and restart; options"
+# --- journey 6: a crash with unsaved edits ---------------------------------------------------
+step "6: kill -9 with unsaved edits, start again"
 start || exit 1
-encoding 2
-xdotool windowsize --sync "$win" 900 850
-sleep 1
 edit_row 0 " nach Absturz"
 step "waiting for the autosave (60 s)"
 sleep 63
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 pid=0
-dump | grep -q '^strand_01.jpg|1|.* nach Absturz$' || fail "the autosave did not keep the edit"
+dump | grep -q '^stadt_03.bmp|1|.* nach Absturz$' || fail "the autosave did not keep the edit"
 start || exit 1
 shot "11_after_crash"
 save
-expect_eq "the edit after the crash" "$(iconv -f UTF-16 "$folder/strand_01.txt")" "caption strand_01 eins zwei drei vier nach Absturz"
+expect_eq "the edit after the crash" "$(caption stadt_03)" "vorne caption stadt_03 eins zwei drei vier hinten nach Absturz"
+
+# --- journey 7: the options survive a restart -------------------------------------------------
+step "7: options across a restart"
+encoding 2
+xdotool windowsize --sync "$win" 900 850
+sleep 1
+geometry
+size_before="${ww}x${wh}"
 "$client" close "$win"
 finish
 grep -q '"encoding": 2' "$options" || fail "option.json keeps no encoding 2"
 start || exit 1
-expect_eq "window size restored" "${ww}x$((wh - menu_h))" "900x850"
+expect_eq "window size restored" "${ww}x${wh}" "$size_before"
 [[ -f "$session" ]] || fail "the last folder was not reopened"
+edit_row 0 "!"
+save
+expect_eq "encoding restored" "$(hex "$folder/stadt_03.txt" | cut -c1-4)" "fffe"
 shot "12_restarted"
 "$client" close "$win"
 finish
