@@ -42,10 +42,6 @@ const char* const seeds[] = {
 
 } // namespace
 
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wreturn-type-c-linkage" // the seed hook is C++ only
-#endif
-
 std::size_t fuzz_seed_count()
 {
     return std::size(seeds);
