@@ -67,6 +67,22 @@ trovix::path_t CaptionPathOf(const trovix::u8string& image)
                                      trovix::u16string(u".txt"));
 }
 
+std::set<trovix::path_t> UnreadableCaptionsOf(const node& session)
+{
+    std::set<trovix::path_t> captions;
+    const node* items = SessionItems(session);
+    if (items == nullptr)
+        return captions;
+    for (const node* item : items->data.nodes_ptr()->items) {
+        if (!item->data.holds_nodes() || item->data.check_state_flags(sf_array))
+            continue;
+        const node* mark = find_child(item, node_search::by_name("unreadable"));
+        if (mark != nullptr && mark->data.is_type(jt_boolean) && mark->data.value.boolean)
+            captions.insert(CaptionPathOf(ItemText(item, "image")));
+    }
+    return captions;
+}
+
 SaveOutcome SaveModifiedCaptions(node& session, int setting,
                                  const std::set<trovix::path_t>& unreadable)
 {

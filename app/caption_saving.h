@@ -42,6 +42,9 @@ struct SaveOutcome {
 // with the caption of the later item. An item without picture path, or whose caption file
 // is in `unreadable` (it existed but could not be read, so its text was never shown), is
 // not written and stays modified.
+// The caption files of the items that the scan marked unreadable.
+std::set<trovix::path_t> UnreadableCaptionsOf(const trovix::json::node& session);
+
 SaveOutcome SaveModifiedCaptions(trovix::json::node& session, int setting,
                                  const std::set<trovix::path_t>& unreadable);
 

@@ -142,6 +142,10 @@ void add_item(node* items, const trovix::path_t& folder, const trovix::path_t& n
 
     append_named(item, "memory", jt_nodes)->data.state_flags |= sf_array;
     append_named(item, "modified", jt_boolean)->data.value.boolean = false;
+    // Kept in the session file too, so that a session restored after a crash still never
+    // writes over a caption the user could not see.
+    if (outcome == caption_read::unreadable)
+        append_named(item, "unreadable", jt_boolean)->data.value.boolean = true;
 }
 
 } // namespace

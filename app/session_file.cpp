@@ -94,6 +94,7 @@ void TLumivant_MainForm::OpenFolder(const trovix::path_t& requested)
         if (state == SessionFileState::loaded) {
             MoveSessionTree(read, FSession);
             RebaseImagePaths(FSession, folder);
+            FUnreadableCaptions = UnreadableCaptionsOf(FSession);
             RestoreFilterControls(*this, ReadStoredFilter(FSession));
         } else {
             ScanFolder(folder, trovix::path_t(PictureExtensions), FSession);

@@ -583,6 +583,25 @@ TEST_F(SessionWindow, ACaptionTheScanCouldNotReadIsNeverWritten)
     EXPECT_NE(messages.asked[0].utf8().find((folder.path() / "b.txt").string()), std::string::npos);
 }
 
+TEST_F(SessionWindow, ACaptionTheScanCouldNotReadStaysProtectedAfterACrash)
+{
+    const std::string odd_utf16("\xFF\xFE"
+                                "a\0b",
+                                5);
+    folder.caption("b.txt", odd_utf16);
+    Open();
+    // The program dies: its session file stays behind, and the next run knows nothing else.
+    DestroyForm();
+    CreateForm();
+    Open();
+    Edit(1, "typed after the crash");
+    ScriptedMessages messages({mrOk});
+    form->nderungspeichern1->Click();
+    EXPECT_EQ(folder.read("b.txt"), odd_utf16);
+    EXPECT_TRUE(ItemModified(ItemAt(form->FSession, 1)));
+    EXPECT_EQ(messages.asked.size(), 1u);
+}
+
 struct QuestionCase {
     const char* name;
     int answer;
