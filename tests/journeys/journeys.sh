@@ -150,6 +150,7 @@ choose_folder "$folder"
 [[ -f "$session" ]] || fail "opening wrote no session file"
 expect_eq "items after opening" "$(dump | grep -c '|')" 30
 shot "02_opened"
+"$client" shot "$output/main_window.png" "$wx" "$wy" "$ww" "$wh" || fail "no window shot"
 (( $(colours $(thumb_of_row 0 | awk '{print $1-60, $2-60}') 120 120) > 40 )) ||
   fail "the first row shows no thumbnail"
 label_before=$(hash 171 $((91 + 1)) 400 25)

@@ -2,7 +2,7 @@
 // a window manager does (WM_DELETE_WINDOW), and saves a screenshot of the screen.
 //   smoke_client find TITLE SECONDS    prints the window id; exit 1 when none appears
 //   smoke_client close ID
-//   smoke_client shot FILE.png
+//   smoke_client shot FILE.png [X Y W H]   the screen, or a part of it
 //   smoke_client region X Y W H       prints "<distinct colours> <red pixels> <hash>" of a
 //                                      part of the screen (root coordinates)
 // Qt first: Xlib's macros (Status, None) break Qt's headers.
@@ -116,7 +116,8 @@ int region(Display* display, int x, int y, unsigned width, unsigned height)
     return 0;
 }
 
-int screenshot(Display* display, const char* file)
+int screenshot(Display* display, const char* file, int left = 0, int top = 0, int width = 0,
+               int height = 0)
 {
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
@@ -136,6 +137,8 @@ int screenshot(Display* display, const char* file)
         }
     }
     XDestroyImage(image);
+    if (width > 0 && height > 0)
+        out = out.copy(left, top, width, height);
     return out.save(QString::fromLocal8Bit(file), "PNG") ? 0 : 1;
 }
 
@@ -167,11 +170,14 @@ int main(int argc, char** argv)
         return close_window(display.get(), static_cast<Window>(std::strtoul(argv[2], nullptr, 10)));
     if (command == "shot" && argc == 3)
         return screenshot(display.get(), argv[2]);
+    if (command == "shot" && argc == 7)
+        return screenshot(display.get(), argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                          std::atoi(argv[5]), std::atoi(argv[6]));
     if (command == "region" && argc == 6)
         return region(display.get(), std::atoi(argv[2]), std::atoi(argv[3]),
                       static_cast<unsigned>(std::atoi(argv[4])),
                       static_cast<unsigned>(std::atoi(argv[5])));
-    std::fprintf(
-        stderr, "usage: smoke_client find TITLE SECONDS | close ID | shot FILE | region X Y W H\n");
+    std::fprintf(stderr, "usage: smoke_client find TITLE SECONDS | close ID | shot FILE [X Y W H] "
+                         "| region X Y W H\n");
     return 2;
 }
