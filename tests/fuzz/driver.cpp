@@ -17,7 +17,8 @@ int main(int argc, char** argv)
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
-    std::mt19937_64 random(1);
+    // A second argument seeds the mutations, so that several runs in parallel differ.
+    std::mt19937_64 random(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1);
     std::vector<std::vector<std::uint8_t>> seeds;
     for (std::size_t i = 0; i < fuzz_seed_count(); ++i)
         seeds.push_back(fuzz_seed(i));

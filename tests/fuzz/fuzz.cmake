@@ -6,6 +6,11 @@
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_*.cpp)
 foreach(source IN LISTS fuzz_sources)
   get_filename_component(name ${source} NAME_WE)
+  # A run of the window's targets opens a whole folder: fewer of them keep ctest brief.
+  set(fuzz_runs 20000)
+  if(name MATCHES "^fuzz_(open_folder|load_options)$")
+    set(fuzz_runs 1000)
+  endif()
   if(LUMIVANT_LIBFUZZER)
     add_executable(${name} ${source})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -24,13 +29,27 @@ foreach(source IN LISTS fuzz_sources)
     add_dependencies(${name} ${name}_seeds)
 
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}>
-      -DSEEDS=${seeds} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}_work
+      -DSEEDS=${seeds} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}_work -DRUNS=${fuzz_runs}
       -P ${CMAKE_CURRENT_LIST_DIR}/run_fuzz.cmake)
   else()
     add_executable(${name} ${source} ${CMAKE_CURRENT_LIST_DIR}/driver.cpp)
-    add_test(NAME ${name} COMMAND ${name} 20000)
+    add_test(NAME ${name} COMMAND ${name} ${fuzz_runs})
   endif()
   target_link_libraries(${name} PRIVATE trovix)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endforeach()
+
+# The application's ways in (the session file through OpenFolder, the options file through
+# LoadOptions) run the main window headless.
+foreach(name IN ITEMS fuzz_open_folder fuzz_load_options)
+  foreach(target IN ITEMS ${name} ${name}_seed_writer)
+    if(TARGET ${target})
+      target_link_libraries(${target} PRIVATE lumivant_app Qt6::Widgets)
+      target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+    endif()
+  endforeach()
+  if(TARGET ${name} AND NOT LUMIVANT_LIBFUZZER)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
 endforeach()
