@@ -2,6 +2,7 @@
 // goes. No message is ever shown for it.
 #include "app/options_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 
@@ -9,10 +10,10 @@
 #include "app/session_document.h"
 #include "trovix/encoding.h"
 #include "trovix/filesystem.h"
-#include "trovix/path.h"
 #include "trovix/json/node_path.h"
 #include "trovix/json/text_reader.h"
 #include "trovix/json/text_writer.h"
+#include "trovix/path.h"
 #include "vcl/screens.h"
 
 using namespace trovix::json;
@@ -40,11 +41,12 @@ std::int64_t read_integer(const node& options, const char* key, std::int64_t fal
                                                                : fallback;
 }
 
-// A position or size: the low 32 bits as a signed value.
+// A position or size: the low 32 bits as a signed value, within the coordinates a display
+// has (16 bits), so that no sum of a position and a size overflows.
 int read_int32(const node& options, const char* key, int fallback)
 {
     const auto low = static_cast<std::uint32_t>(read_integer(options, key, fallback));
-    return static_cast<std::int32_t>(low);
+    return std::clamp(static_cast<std::int32_t>(low), -32768, 32767);
 }
 
 bool read_boolean(const node& options, const char* key, bool fallback)

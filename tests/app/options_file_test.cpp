@@ -226,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
              During::nothing, Shown{0, 0, 0, 804, 850, true, true, false}, "", ""},
         Case{"LeftAbove32Bits", Setup::text, R"({"application": {"window": {"left": 4294967306}}})",
              During::nothing, Shown{0, 10, 0, 850, 850, true, true, false}, "", ""},
+        // A position and a size whose sum overflows an int stay within a display's range.
+        Case{"FarBeyondEveryDisplay", Setup::text,
+             R"({"application": {"window": {"left": 2147483000, "width": 2147483647}}})",
+             During::nothing, Shown{0, 0, 0, 32767, 850, true, true, false}, "", ""},
         Case{"StaleLastOpen", Setup::text, R"({"last_open": "/nowhere/gone"})", During::nothing,
              defaults, "/nowhere/gone", ""},
         Case{"FolderDeletedDuringTheRun", Setup::text, R"({"last_open": "/nowhere/gone"})",
