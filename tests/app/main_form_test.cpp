@@ -11,26 +11,14 @@
 
 #include "app/Lumivant_MainUnit.h"
 #include "app/Lumivant_Program.h"
-#include "common/scratch_folder.h"
+#include "app_fixture.h"
 #include "vcl/gui_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// HOME and XDG_DATA_HOME in a fresh temporary folder for each test.
-class TempHome {
-public:
-    TempHome()
-    {
-        setenv("HOME", root_.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", data().c_str(), 1);
-    }
-    fs::path data() const { return root_.path() / "data"; }
-
-private:
-    lumivant_test::scratch_folder root_;
-};
+using app_test::TempHome;
 
 struct MainForm : ::testing::Test {
     TempHome home;
