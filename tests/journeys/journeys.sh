@@ -21,7 +21,15 @@ fi
 unset QT_QPA_PLATFORM
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/../smoke/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
-trap 'kill "${wm_pid:-0}" "${pid:-0}" 2>/dev/null; rm -rf "$work"' EXIT
+# Only real process ids: "kill 0" would end the whole process group, ctest included.
+cleanup() {
+  local p
+  for p in "${wm_pid:-}" "${pid:-}"; do
+    [[ -n $p && $p != 0 ]] && kill "$p" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export HOME=$work/home XDG_DATA_HOME=$work/home/data
