@@ -13,7 +13,10 @@
 
 class TControl;
 class TWinControl;
+namespace System {
 class TObject;
+}
+using System::TObject;
 
 namespace vcl::detail {
 
