@@ -7,6 +7,7 @@
 //   files in place and syncs once.
 // The folder is made once and kept beside a stamp in the build folder (bench/start_scale.sh
 // opens the same folder in the real program). The figures and ratios are printed at the end.
+#include "app_bench.h"
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -256,19 +257,6 @@ void BM_BareWriteThenSync(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * picture_count);
 }
 
-class keep_ms : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                shared().ms[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() *
-                    (run.time_unit == benchmark::kMillisecond ? 1 : 1e-6);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void print_summary(std::size_t rows)
 {
     auto& ms = shared().ms;
@@ -304,25 +292,17 @@ int main(int argc, char** argv)
     shared().bare_folder = build / "bench-scale-bare";
     fs::create_directories(shared().home);
     fs::create_directories(shared().bare_folder);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("HOME", shared().home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (shared().home / "data").c_str(), 1);
-    trovix::init_library_statics();
-    trovix::init_library_globals();
-    int qt_argc = 1;
-    char name[] = "editor_scale";
-    char* qt_argv[] = {name, nullptr};
-    {
-        QApplication qt(qt_argc, qt_argv);
-        if (!make_scale_folder()) {
+    const int result = app_bench::run_with_main_window(
+        "editor_scale", shared().home,
+        [] {
+            if (make_scale_folder())
+                return true;
             std::fprintf(stderr, "cannot make %s\n", scale_folder().c_str());
-            return 1;
-        }
-        TApplication application;
-        {
-            auto form = std::make_unique<TLumivant_MainForm>(&application);
-            Lumivant_MainForm = form.get();
-            shared().form = form.get();
+            return false;
+        },
+        [&](TLumivant_MainForm& window) {
+            TLumivant_MainForm* const form = &window;
+            shared().form = form;
             form->OpenFolder(folder_path()); // warm: the folder's files in the page cache
             add("open", BM_Open, 5);
             add("bare_list_and_read", BM_BareListAndRead, 5);
@@ -332,7 +312,7 @@ int main(int argc, char** argv)
             add("save_all", BM_SaveAll, 3);
             add("bare_write_then_sync", BM_BareWriteThenSync, 3);
             benchmark::Initialize(&argc, argv);
-            keep_ms reporter;
+            app_bench::keep_ms reporter(shared().ms);
             benchmark::RunSpecifiedBenchmarks(&reporter);
             benchmark::Shutdown();
             print_summary(form->FItemViews.size());
@@ -340,11 +320,8 @@ int main(int argc, char** argv)
             if (form->IsAnyItemModified())
                 form->SaveAll(form->FSession);
             remove_session_file();
-            Lumivant_MainForm = nullptr;
-        }
-    }
-    trovix::exit_library_globals();
+        });
     std::error_code ignored;
     fs::remove_all(shared().bare_folder, ignored);
-    return 0;
+    return result;
 }

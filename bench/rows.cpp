@@ -2,6 +2,7 @@
 // 4000 x 3000 JPEGs against the loaders alone decoding the same page in the same run; and
 // ShowItems without reload over 1,000 and 100,000 items, whose cost must not grow with the
 // list. Ratios are printed at the end.
+#include "app_bench.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -217,7 +218,8 @@ void print_summary()
     std::map<std::string, double> ms = medians();
     std::printf("\n%5s %18s %18s %8s\n", "rows", "ShowItems ms", "loaders ms", "ratio");
     for (const int rows : {4, 8, 12}) {
-        const std::string key = "/" + std::to_string(rows);
+        std::string key = "/";
+        key += std::to_string(rows);
         if (ms.count("rows" + key) && ms.count("loaders" + key))
             std::printf("%5d %18.2f %18.2f %8.2f\n", rows, ms["rows" + key], ms["loaders" + key],
                         ms["rows" + key] / ms["loaders" + key]);
@@ -233,22 +235,15 @@ void print_summary()
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("HOME", shared().home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (shared().home.path() / "data").c_str(), 1);
-    trovix::init_library_statics();
-    trovix::init_library_globals();
-    int qt_argc = 1;
-    char name[] = "bench_rows";
-    char* qt_argv[] = {name, nullptr};
-    {
-        QApplication qt(qt_argc, qt_argv);
-        TApplication application;
-        make_files();
-        {
-            auto form = std::make_unique<TLumivant_MainForm>(&application);
-            Lumivant_MainForm = form.get();
-            shared().form = form.get();
+    const int result = app_bench::run_with_main_window(
+        "bench_rows", shared().home.path(),
+        [] {
+            make_files();
+            return true;
+        },
+        [&](TLumivant_MainForm& window) {
+            TLumivant_MainForm* const form = &window;
+            shared().form = form;
             // Each page size with its peer right after it.
             for (const int rows : {4, 8, 12}) {
                 benchmark::RegisterBenchmark("ShowItems/reload", BM_ShowItemsReload)
@@ -268,9 +263,6 @@ int main(int argc, char** argv)
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();
             print_summary();
-            Lumivant_MainForm = nullptr;
-        }
-    }
-    trovix::exit_library_globals();
-    return 0;
+        });
+    return result;
 }

@@ -1,6 +1,7 @@
 // The bulk edits through the main window at 10,000 and 100,000 items: insert in front and
 // behind, the undo, the any-modified walk and the refresh of the page, each per call, with
 // the growth from 10,000 to 100,000 items printed at the end.
+#include "app_bench.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -162,21 +163,10 @@ void print_summary()
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("HOME", shared().home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (shared().home.path() / "data").c_str(), 1);
-    trovix::init_library_statics();
-    trovix::init_library_globals();
-    int qt_argc = 1;
-    char name[] = "bench_bulk";
-    char* qt_argv[] = {name, nullptr};
-    {
-        QApplication qt(qt_argc, qt_argv);
-        TApplication application;
-        {
-            auto form = std::make_unique<TLumivant_MainForm>(&application);
-            Lumivant_MainForm = form.get();
-            shared().form = form.get();
+    const int result = app_bench::run_with_main_window(
+        "bench_bulk", shared().home.path(), nullptr, [&](TLumivant_MainForm& window) {
+            TLumivant_MainForm* const form = &window;
+            shared().form = form;
             using bulk_benchmark = void (*)(benchmark::State&);
             const std::pair<const char*, bulk_benchmark> benchmarks[] = {
                 {"insert_front", BM_InsertFront},
@@ -195,10 +185,6 @@ int main(int argc, char** argv)
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();
             print_summary();
-            form.reset();
-            Lumivant_MainForm = nullptr;
-        }
-    }
-    trovix::exit_library_globals();
-    return 0;
+        });
+    return result;
 }

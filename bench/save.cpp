@@ -5,6 +5,7 @@
 //   written and the first page (the pictures are empty files, so no thumbnail is decoded);
 //   and opening it again from its session file.
 // The ratio and the figures are printed at the end.
+#include "app_bench.h"
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -35,28 +36,7 @@ using trovix::json::node;
 constexpr int save_count = 10000;
 constexpr int open_count = 100000;
 
-// A folder below the build folder, removed with everything in it.
-class disk_folder {
-public:
-    explicit disk_folder(const char* stem)
-    {
-        std::string pattern = (fs::path(LUMIVANT_BUILD_DIR) / (std::string(stem) + "-XXXXXX"));
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        path_ = pattern;
-    }
-    disk_folder(const disk_folder&) = delete;
-    disk_folder& operator=(const disk_folder&) = delete;
-    ~disk_folder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using app_bench::disk_folder;
 
 struct bench_state {
     disk_folder home{"bench-save-home"};
@@ -217,19 +197,6 @@ void BM_OpenFromSessionFile(benchmark::State& state)
         state.SkipWithError("not every item read");
 }
 
-class keep_ms : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                shared().ms[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() *
-                    (run.time_unit == benchmark::kMillisecond ? 1 : 1e-6);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void print_summary()
 {
     auto& ms = shared().ms;
@@ -250,21 +217,10 @@ void print_summary()
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("HOME", shared().home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (shared().home.path() / "data").c_str(), 1);
-    trovix::init_library_statics();
-    trovix::init_library_globals();
-    int qt_argc = 1;
-    char name[] = "bench_save";
-    char* qt_argv[] = {name, nullptr};
-    {
-        QApplication qt(qt_argc, qt_argv);
-        TApplication application;
-        {
-            auto form = std::make_unique<TLumivant_MainForm>(&application);
-            Lumivant_MainForm = form.get();
-            shared().form = form.get();
+    const int result = app_bench::run_with_main_window(
+        "bench_save", shared().home.path(), nullptr, [&](TLumivant_MainForm& window) {
+            TLumivant_MainForm* const form = &window;
+            shared().form = form;
             benchmark::RegisterBenchmark("SaveAll", BM_SaveAll)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
@@ -282,14 +238,11 @@ int main(int argc, char** argv)
                 ->UseRealTime()
                 ->Iterations(3);
             benchmark::Initialize(&argc, argv);
-            keep_ms reporter;
+            app_bench::keep_ms reporter(shared().ms);
             benchmark::RunSpecifiedBenchmarks(&reporter);
             benchmark::Shutdown();
             print_summary();
             // Nothing is asked at the end: the benchmark's edits are all saved.
-            Lumivant_MainForm = nullptr;
-        }
-    }
-    trovix::exit_library_globals();
-    return 0;
+        });
+    return result;
 }
