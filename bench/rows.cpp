@@ -3,6 +3,7 @@
 // ShowItems without reload over 1,000 and 100,000 items, whose cost must not grow with the
 // list. Ratios are printed at the end.
 #include "app_bench.h"
+#include "photo_like.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,28 +52,12 @@ bench_state& shared()
     return state;
 }
 
-// Smooth shapes with fine noise, shifted per row, so that every row has its own picture
-// that compresses like a photograph.
-wic_test::picture photo_like(int variant)
-{
-    std::mt19937 noise(static_cast<unsigned>(11 + variant));
-    const double phase = variant * 0.7;
-    return wic_test::make_picture(picture_width, picture_height, [&](UINT x, UINT y) {
-        const int n = static_cast<int>(noise() % 9) - 4;
-        const auto channel = [&](double v) {
-            return static_cast<BYTE>(std::clamp(static_cast<int>(v) + n, 0, 255));
-        };
-        return wic_test::rgba{channel(128 + 90 * std::sin(x / 97.0 + phase) * std::cos(y / 131.0)),
-                              channel(120 + 100 * std::sin((x + 2 * y) / 211.0 - phase)),
-                              channel(100 + 80 * std::cos((3 * x - y) / 157.0 + phase)), 255};
-    });
-}
-
 void make_files()
 {
     for (int row = 0; row < max_rows; ++row) {
         const std::string file = shared().pictures.file("row" + std::to_string(row) + ".jpg");
-        if (!lumivant_test::put_bytes(file, wic_test::encode_jpeg(photo_like(row), 90)))
+        if (!lumivant_test::put_bytes(
+                file, wic_test::encode_jpeg(photo_like(row, picture_width, picture_height), 90)))
             std::abort();
         shared().files.push_back(file);
     }

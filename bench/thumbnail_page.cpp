@@ -18,6 +18,7 @@
 
 #include "app/image_loader.h"
 #include "image/picture_files.h"
+#include "photo_like.h"
 #include "trovix/image.h"
 #include "trovix/library.h"
 
@@ -49,27 +50,10 @@ bench_state& shared()
     return state;
 }
 
-// Smooth shapes with fine noise, shifted per row, so that every row has its own picture
-// that compresses like a photograph.
-wic_test::picture photo_like(int variant)
-{
-    std::mt19937 noise(static_cast<unsigned>(7 + variant));
-    const double phase = variant * 0.7;
-    return wic_test::make_picture(picture_width, picture_height, [&](UINT x, UINT y) {
-        const int n = static_cast<int>(noise() % 9) - 4;
-        const auto channel = [&](double v) {
-            return static_cast<BYTE>(std::clamp(static_cast<int>(v) + n, 0, 255));
-        };
-        return wic_test::rgba{channel(128 + 90 * std::sin(x / 97.0 + phase) * std::cos(y / 131.0)),
-                              channel(120 + 100 * std::sin((x + 2 * y) / 211.0 - phase)),
-                              channel(100 + 80 * std::cos((3 * x - y) / 157.0 + phase)), 255};
-    });
-}
-
 void make_files()
 {
     for (int row = 0; row < max_rows; ++row) {
-        const wic_test::picture p = photo_like(row);
+        const wic_test::picture p = photo_like(row, picture_width, picture_height);
         const std::pair<const char*, std::vector<BYTE>> encoded[] = {
             {"jpeg", wic_test::encode_jpeg(p, 90)},
             {"png", wic_test::encode_png(p, 3)},
