@@ -85,8 +85,7 @@ struct MainWindowTest : ::testing::Test {
 class ScriptedMessages {
 public:
     explicit ScriptedMessages(std::vector<int> answers = {})
-        : answers_(std::move(answers)),
-          guard_([this](const vcl::message_request& request) {
+        : answers_(std::move(answers)), guard_([this](const vcl::message_request& request) {
               asked.push_back(request.message);
               if (next_ < answers_.size())
                   return answers_[next_++];
