@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/scratch_folder.h"
+#include "fastest_run.h"
 #include "trovix/file_search.h"
 #include "trovix/path.h"
 
@@ -80,12 +81,6 @@ void bare_readdir(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * file_count);
 }
 
-// Other work on the machine only ever adds time: the fastest of several runs is compared.
-double fastest(const std::vector<double>& times)
-{
-    return *std::min_element(times.begin(), times.end());
-}
-
 BENCHMARK(scan_filter)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
@@ -95,27 +90,13 @@ BENCHMARK(bare_readdir)
     ->Repetitions(7)
     ->ComputeStatistics("min", fastest);
 
-// Keeps each benchmark's fastest time per listing for the ratio.
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" &&
-                !run.error_occurred)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     folder(); // generate before any timing
-    ratio_reporter reporter;
+    fastest_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto scan = reporter.milliseconds.find("scan_filter");
     const auto bare = reporter.milliseconds.find("bare_readdir");

@@ -20,6 +20,7 @@
 #include "app/session_document.h"
 #include "common/file_content.h"
 #include "common/scratch_folder.h"
+#include "fastest_run.h"
 #include "trovix/library.h"
 
 namespace {
@@ -137,11 +138,6 @@ void catastrophic_pattern(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * picture_count);
 }
 
-double fastest(const std::vector<double>& times)
-{
-    return *std::min_element(times.begin(), times.end());
-}
-
 BENCHMARK(scan)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
 BENCHMARK(bare_list_and_read)
     ->Unit(benchmark::kMillisecond)
@@ -156,19 +152,6 @@ BENCHMARK(catastrophic_pattern)
     ->Iterations(1)
     ->Repetitions(3)
     ->ComputeStatistics("min", fastest);
-
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" &&
-                !run.error_occurred)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> milliseconds;
-};
 
 void warm_up()
 {
@@ -203,7 +186,7 @@ int main(int argc, char** argv)
     // for the write-back of the generator or for the first listing of the folder.
     ::sync();
     warm_up();
-    ratio_reporter reporter;
+    fastest_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& ms = reporter.milliseconds;
     const auto ratio = [&](const char* a, const char* b, const char* what, double target) {
