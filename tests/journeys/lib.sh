@@ -1,0 +1,159 @@
+# The common part of every journey script: sourced by each one as
+#   source lib.sh LUMIVANT CLIENT MAKE_FOLDER SESSION_DUMP OUTPUT
+# It re-runs the script under a virtual X display with a window manager, makes a scratch
+# home and the 30-picture folder, and gives the helpers below. The script ends with
+# journeys_end. Exit 77 (skipped) only when xvfb-run, xdotool or openbox is missing.
+set -uo pipefail
+lumivant=$1 client=$2 make_folder=$3 session_dump=$4 output=$5
+
+if [[ "${JOURNEYS_INSIDE_XVFB:-}" != 1 ]]; then
+  for tool in xvfb-run xdotool openbox; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "journeys: $tool is missing; skipped"
+      exit 77
+    fi
+  done
+  mkdir -p "$output"
+  JOURNEYS_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+unset QT_QPA_PLATFORM
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/../smoke/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+work=$(mktemp -d)
+# Only real process ids: "kill 0" would end the whole process group, ctest included.
+cleanup() {
+  local p
+  for p in "${wm_pid:-}" "${pid:-}"; do
+    [[ -n $p && $p != 0 ]] && kill "$p" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export HOME=$work/home XDG_DATA_HOME=$work/home/data
+mkdir -p "$HOME"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+sleep 1
+
+folder=$work/pictures
+"$make_folder" "$folder" || { echo "journeys: no picture folder"; exit 1; }
+options=$XDG_DATA_HOME/Lumivant/config/option.json
+session=$folder/session.json.bin
+
+failures=0
+fail() {
+  echo "journeys: FAILED: $*"
+  failures=$((failures + 1))
+}
+step() { echo "journeys: $*"; }
+shot() { "$client" shot "$output/$1.png" >/dev/null 2>&1 || fail "no screenshot $1"; }
+
+# --- the program ---------------------------------------------------------------------------
+pid=0 win=0
+start() {
+  "$lumivant" 2>>"$output/program.log" &
+  pid=$!
+  win=$("$client" find "Lumivant - 1.1" 30) || { fail "no main window"; return 1; }
+  sleep 1.5
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1
+  geometry
+}
+# Client origin and size of the main window in root coordinates (xwininfo: xdotool counts
+# the window manager's frame offset twice).
+geometry() {
+  local info
+  info=$(xwininfo -id "$win")
+  wx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  wy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  ww=$(awk '/Width:/ {print $2}' <<<"$info")
+  wh=$(awk '/Height:/ {print $2}' <<<"$info")
+}
+# Waits up to 20 s for the program to end; rc is its exit code.
+finish() {
+  for _ in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the program did not end"
+    kill -9 "$pid"
+  fi
+  wait "$pid"
+  rc=$?
+  pid=0
+}
+running() { kill -0 "$pid" 2>/dev/null; }
+
+# The menu bar sits above the client area of the form: controls are placed by their form
+# coordinates plus its height.
+menu_h=0
+at() { # at X Y: moves the mouse to the form's client point X,Y
+  xdotool mousemove --sync $((wx + $1)) $((wy + menu_h + $2))
+}
+click() { at "$1" "$2"; xdotool click 1; sleep 0.3; }
+keys() { xdotool key --delay 60 "$@"; sleep 0.4; }
+typed() { xdotool type --delay 15 "$1"; sleep 0.3; }
+region() { # region X Y W H in client coordinates -> "colours reds hash"
+  "$client" region $((wx + $1)) $((wy + menu_h + $2)) "$3" "$4"
+}
+colours() { region "$@" | cut -d' ' -f1; }
+reds() { region "$@" | cut -d' ' -f2; }
+hash() { region "$@" | cut -d' ' -f3; }
+
+# Controls in form coordinates: the list panel starts at 91; a row is 162 high.
+memo_of_row() { echo "$((161 + 100)) $((91 + 162 * $1 + 31 + 50))"; }
+thumb_of_row() { echo "$((11 + 70)) $((91 + 162 * $1 + 11 + 70))"; }
+
+# Waits (at most 20 s) until the keyboard focus leaves the main window: a dialog is up.
+await_dialog() {
+  for _ in $(seq 200); do
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" != "$win" ]] && { sleep 0.5; return 0; }
+    sleep 0.1
+  done
+  fail "no dialog came up"
+}
+choose_folder() { # the folder dialog: the path typed into its name field
+  keys alt+d o
+  await_dialog
+  keys ctrl+a
+  typed "$1"
+  keys Return
+  sleep 2
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1
+}
+save() { keys alt+d s; sleep 1; }
+undo() { keys alt+b r; }
+encoding() { # encoding N: the N-th item (0..3) of "&Encoding"
+  keys alt+e e
+  for _ in $(seq "$1"); do keys Down; done
+  keys Return
+}
+edit_row() { # edit_row ROW TEXT: types TEXT at the end of the row's caption
+  click $(memo_of_row "$1")
+  keys ctrl+End
+  typed "$2"
+}
+dump() { "$session_dump" "$session"; }
+caption() { cat "$folder/$1.txt"; }
+hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
+expect_eq() { # expect_eq WHAT GOT WANTED
+  [[ "$2" == "$3" ]] || fail "$1: got '$2', wanted '$3'"
+}
+question_answer() { # answers the save question with a key (Escape, alt+n, alt+j)
+  "$client" find "Lumivant" 20 >/dev/null || fail "no save question"
+  await_dialog
+  shot "question"
+  keys "$1"
+}
+
+# Ends the script: the count of failures decides its exit code.
+journeys_end() {
+  if ((failures > 0)); then
+    echo "journeys: $failures failures; screenshots in $output"
+    exit 1
+  fi
+  echo "journeys: passed; screenshots in $output"
+  exit 0
+}
