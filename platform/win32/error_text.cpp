@@ -42,38 +42,38 @@ constexpr Words win32_words[] = {
 
 // The failure codes of COM, the storage functions and the imaging component.
 constexpr Words hresult_words[] = {
-    {0x80004001u, u"nicht implementiert"},                     // E_NOTIMPL
-    {0x80004002u, u"Schnittstelle nicht unterstützt"},         // E_NOINTERFACE
-    {0x80004003u, u"ungültiger Zeiger"},                       // E_POINTER
-    {0x80004004u, u"Vorgang abgebrochen"},                     // E_ABORT
-    {0x80004005u, u"Vorgang fehlgeschlagen"},                  // E_FAIL
-    {0x8000FFFFu, u"unerwarteter Fehler"},                     // E_UNEXPECTED
+    {0x80004001u, u"nicht implementiert"},                         // E_NOTIMPL
+    {0x80004002u, u"Schnittstelle nicht unterstützt"},             // E_NOINTERFACE
+    {0x80004003u, u"ungültiger Zeiger"},                           // E_POINTER
+    {0x80004004u, u"Vorgang abgebrochen"},                         // E_ABORT
+    {0x80004005u, u"Vorgang fehlgeschlagen"},                      // E_FAIL
+    {0x8000FFFFu, u"unerwarteter Fehler"},                         // E_UNEXPECTED
     {0x80010106u, u"COM ist in diesem Thread anders eingestellt"}, // RPC_E_CHANGED_MODE
-    {0x80040110u, u"Klasse unterstützt keine Aggregation"},    // CLASS_E_NOAGGREGATION
-    {0x80040154u, u"Klasse nicht registriert"},                // REGDB_E_CLASSNOTREG
-    {0x800401F0u, u"COM nicht initialisiert"},                 // CO_E_NOTINITIALIZED
-    {0x80030001u, u"ungültige Funktion"},                      // STG_E_INVALIDFUNCTION
-    {0x80030005u, u"Zugriff verweigert"},                      // STG_E_ACCESSDENIED
-    {0x80030009u, u"ungültiger Zeiger"},                       // STG_E_INVALIDPOINTER
-    {0x80030019u, u"Suchfehler in der Datei"},                 // STG_E_SEEKERROR
-    {0x8003001Du, u"Schreibfehler"},                           // STG_E_WRITEFAULT
-    {0x8003001Eu, u"Lesefehler"},                              // STG_E_READFAULT
-    {0x80030070u, u"Datenträger voll"},                        // STG_E_MEDIUMFULL
-    {0x800300FFu, u"ungültige Kennzeichen"},                   // STG_E_INVALIDFLAG
-    {0x88982F04u, u"Bildobjekt im falschen Zustand"},          // WINCODEC_ERR_WRONGSTATE
-    {0x88982F05u, u"Wert außerhalb des gültigen Bereichs"},    // WINCODEC_ERR_VALUEOUTOFRANGE
-    {0x88982F07u, u"unbekanntes Bildformat"},                  // WINCODEC_ERR_UNKNOWNIMAGEFORMAT
-    {0x88982F0Cu, u"Bildobjekt nicht initialisiert"},          // WINCODEC_ERR_NOTINITIALIZED
-    {0x88982F0Du, u"Bild bereits gesperrt"},                   // WINCODEC_ERR_ALREADYLOCKED
-    {0x88982F50u, u"Bildkomponente nicht gefunden"},           // WINCODEC_ERR_COMPONENTNOTFOUND
-    {0x88982F51u, u"Bild zu groß"},                            // WINCODEC_ERR_IMAGESIZEOUTOFRANGE
-    {0x88982F60u, u"Bild beschädigt"},                         // WINCODEC_ERR_BADIMAGE
-    {0x88982F61u, u"Bildkopf beschädigt"},                     // WINCODEC_ERR_BADHEADER
-    {0x88982F62u, u"Bild ohne Einzelbild"},                    // WINCODEC_ERR_FRAMEMISSING
-    {0x88982F72u, u"Bild kann nicht gelesen werden"},          // WINCODEC_ERR_STREAMREAD
-    {0x88982F80u, u"Pixelformat nicht unterstützt"},           // WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT
-    {0x88982F81u, u"Bildvorgang nicht unterstützt"},           // WINCODEC_ERR_UNSUPPORTEDOPERATION
-    {0x88982F8Cu, u"Puffer zu klein"},                         // WINCODEC_ERR_INSUFFICIENTBUFFER
+    {0x80040110u, u"Klasse unterstützt keine Aggregation"},        // CLASS_E_NOAGGREGATION
+    {0x80040154u, u"Klasse nicht registriert"},                    // REGDB_E_CLASSNOTREG
+    {0x800401F0u, u"COM nicht initialisiert"},                     // CO_E_NOTINITIALIZED
+    {0x80030001u, u"ungültige Funktion"},                          // STG_E_INVALIDFUNCTION
+    {0x80030005u, u"Zugriff verweigert"},                          // STG_E_ACCESSDENIED
+    {0x80030009u, u"ungültiger Zeiger"},                           // STG_E_INVALIDPOINTER
+    {0x80030019u, u"Suchfehler in der Datei"},                     // STG_E_SEEKERROR
+    {0x8003001Du, u"Schreibfehler"},                               // STG_E_WRITEFAULT
+    {0x8003001Eu, u"Lesefehler"},                                  // STG_E_READFAULT
+    {0x80030070u, u"Datenträger voll"},                            // STG_E_MEDIUMFULL
+    {0x800300FFu, u"ungültige Kennzeichen"},                       // STG_E_INVALIDFLAG
+    {0x88982F04u, u"Bildobjekt im falschen Zustand"},              // WINCODEC_ERR_WRONGSTATE
+    {0x88982F05u, u"Wert außerhalb des gültigen Bereichs"},        // WINCODEC_ERR_VALUEOUTOFRANGE
+    {0x88982F07u, u"unbekanntes Bildformat"},         // WINCODEC_ERR_UNKNOWNIMAGEFORMAT
+    {0x88982F0Cu, u"Bildobjekt nicht initialisiert"}, // WINCODEC_ERR_NOTINITIALIZED
+    {0x88982F0Du, u"Bild bereits gesperrt"},          // WINCODEC_ERR_ALREADYLOCKED
+    {0x88982F50u, u"Bildkomponente nicht gefunden"},  // WINCODEC_ERR_COMPONENTNOTFOUND
+    {0x88982F51u, u"Bild zu groß"},                   // WINCODEC_ERR_IMAGESIZEOUTOFRANGE
+    {0x88982F60u, u"Bild beschädigt"},                // WINCODEC_ERR_BADIMAGE
+    {0x88982F61u, u"Bildkopf beschädigt"},            // WINCODEC_ERR_BADHEADER
+    {0x88982F62u, u"Bild ohne Einzelbild"},           // WINCODEC_ERR_FRAMEMISSING
+    {0x88982F72u, u"Bild kann nicht gelesen werden"}, // WINCODEC_ERR_STREAMREAD
+    {0x88982F80u, u"Pixelformat nicht unterstützt"},  // WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT
+    {0x88982F81u, u"Bildvorgang nicht unterstützt"},  // WINCODEC_ERR_UNSUPPORTEDOPERATION
+    {0x88982F8Cu, u"Puffer zu klein"},                // WINCODEC_ERR_INSUFFICIENTBUFFER
 };
 
 // errno values that say more than their Win32 code.

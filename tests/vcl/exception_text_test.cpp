@@ -52,8 +52,9 @@ TEST(ExceptionText, ACommandThatFailedSaysSoWithTheReason)
     try {
         throw std::bad_alloc();
     } catch (...) {
-        EXPECT_EQ(vcl::current_exception_message(),
-                  UnicodeString(u"Der Vorgang ist fehlgeschlagen (nicht genügend Arbeitsspeicher)."));
+        EXPECT_EQ(
+            vcl::current_exception_message(),
+            UnicodeString(u"Der Vorgang ist fehlgeschlagen (nicht genügend Arbeitsspeicher)."));
     }
     EXPECT_EQ(SysErrorMessage(5), UnicodeString(u"Zugriff verweigert"));
 }

@@ -60,8 +60,7 @@ TEST(ErrorText, AnUnknownCodeGetsGermanWordsWithItsNumber)
     EXPECT_EQ(utf8(win32::hresult_text(std::int32_t(0x80AB0001u))),
               "unbekannter Fehler 0x80AB0001");
     // A Win32 code without words in its HRESULT form still names the whole code.
-    EXPECT_EQ(utf8(win32::hresult_text(HRESULT_FROM_WIN32(4242))),
-              "unbekannter Fehler 0x80071092");
+    EXPECT_EQ(utf8(win32::hresult_text(HRESULT_FROM_WIN32(4242))), "unbekannter Fehler 0x80071092");
     // An errno that the layers report as the general failure keeps its own number.
     EXPECT_EQ(utf8(win32::errno_text(EPROTO)), "unbekannter Fehler " + std::to_string(EPROTO));
     EXPECT_NE(utf8(win32::errno_text(EIO)).find("Ein-/Ausgabefehler"), std::string::npos);
