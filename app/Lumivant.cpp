@@ -8,6 +8,7 @@
 #include "app/Lumivant_FrameUnit.h"
 #include "app/Lumivant_MainUnit.h"
 #include "app/Lumivant_Program.h"
+#include "app/error_messages.h"
 #include "trovix/library.h"
 
 int main()
@@ -20,7 +21,8 @@ int main()
         InitMainUnitStatics();
         trovix::init_library_statics();
     } catch (std::exception& e) {
-        std::fprintf(stderr, "Lumivant: %s\n", e.what());
+        std::fprintf(stderr, "Lumivant kann nicht gestartet werden (%s).\n",
+                     ErrorReasonOf(e).utf8().c_str());
         return 1;
     }
     trovix::init_library_globals();

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "trovix/known_folders.h"
+#include "app/config_folder.h"
 
 TLumivant_MainForm* Lumivant_MainForm = nullptr;
 
@@ -33,8 +33,7 @@ TLumivant_MainForm::TLumivant_MainForm(TComponent* Owner) : TForm(Owner)
 {
     // The session tree, the rows and the flags start empty (member initialisers).
     CreateFromDescription();
-    FConfigFolder =
-        trovix::make_os_path(trovix::local_app_data, trovix::path_t(u"Lumivant\\config"), true);
+    FConfigFolder = MakeConfigFolder();
     LayoutItemViews(pnlList);
     Caption = Format(u"Lumivant - %s", {LumivantVersion});
     // A one-pixel frame around the insert memo.

@@ -66,8 +66,8 @@ public: // published: built by the form description, owned by the form
     void btnFilterClick(TObject* Sender);
 
 public:
-    // Builds the window and makes the configuration folder; raises trovix::error
-    // "cannot create directory: %s" when that fails.
+    // Builds the window and makes the configuration folder; raises Exception with a German
+    // message naming the folder and the reason when that fails.
     explicit TLumivant_MainForm(TComponent* Owner);
     ~TLumivant_MainForm() override;
 

@@ -1,8 +1,7 @@
 #include "app/Lumivant_Program.h"
 
-#include <exception>
-
 #include "app/Lumivant_MainUnit.h"
+#include "app/error_messages.h"
 
 namespace {
 
@@ -23,11 +22,8 @@ void RunLumivant()
         Application->Run();
     } catch (Exception& e) {
         Application->ShowException(&e);
-    } catch (std::exception& e) {
-        // The library's errors carry the reason (such as the folder that could not be
-        // created): show it rather than an empty box.
-        show_failure(UnicodeString(e.what()));
     } catch (...) {
-        show_failure(UnicodeString(u""));
+        // The library's own texts are English: the user reads the reason in German.
+        show_failure(Format(u"Lumivant kann nicht gestartet werden (%s).", {CurrentErrorReason()}));
     }
 }

@@ -3,5 +3,6 @@
 
 // Initialises the application object, creates the main window and runs the message loop
 // until the main window closes. An exception out of the window's construction or out of
-// Run is shown in an error box (with its text) and the loop is skipped; nothing escapes.
+// Run is shown in an error box (in German: an Exception's message, the reason of any other)
+// and the loop is skipped; nothing escapes.
 void RunLumivant();

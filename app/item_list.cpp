@@ -6,6 +6,7 @@
 
 #include "app/Lumivant_FrameUnit.h"
 #include "app/Lumivant_MainUnit.h"
+#include "app/error_messages.h"
 #include "app/item_page.h"
 #include "app/item_view.h"
 #include "app/session_document.h"
@@ -189,7 +190,8 @@ void TLumivant_MainForm::ShowItems(int first, int count, bool reload)
         statStatus->Panels->Items[0]->Text = PageStatusText(first, FItemViews.size(), count);
         FillPage(FItemViews, SessionItems(FSession), first, count, reload);
     } catch (const std::exception& e) {
-        throw Exception(UnicodeString(e.what()));
+        throw Exception(
+            Format(u"Die Bilder können nicht angezeigt werden (%s).", {ErrorReasonOf(e)}));
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include "app/Lumivant_MainUnit.h"
 #include "app/caption_saving.h"
+#include "app/folder_dialog.h"
 #include "app/item_view.h"
+#include "app/options_file.h"
 #include "app/session_document.h"
 #include "trovix/atomic_batch.h"
 #include "trovix/filesystem.h"
@@ -137,6 +139,8 @@ void TLumivant_MainForm::Ordnerffnen1Click(TObject*)
     if (!ConfirmSaveChanges())
         return;
     bool opened = false;
+    PrepareFolderDialog(*flpndlgOpenDir,
+                        FolderDialogStartOf(FFolder, ReadLastOpen(FOptions), HomeFolder()));
     if (flpndlgOpenDir->Execute()) {
         const UnicodeString chosen_name = flpndlgOpenDir->FileName;
         const trovix::path_t chosen(chosen_name.str());

@@ -1,6 +1,8 @@
 #include "trovix/error.h"
 
+#include <charconv>
 #include <memory>
+#include <string_view>
 
 #include "win32/runtime.h"
 
@@ -82,6 +84,21 @@ error_hresult::error_hresult(const char* expression, const HRESULT& result, cons
                     or_null(expression), static_cast<std::uint32_t>(result), or_null(file),
                     or_null(function), line)
 {
+}
+
+HRESULT error_hresult::failure_code() const noexcept
+{
+    static constexpr std::string_view marker = "] failed with: 0x";
+    const std::string_view text = what();
+    const std::size_t at = text.rfind(marker);
+    if (at == std::string_view::npos)
+        return E_FAIL;
+    std::uint32_t code = 0;
+    const char* const first = text.data() + at + marker.size();
+    const auto [end, failure] = std::from_chars(first, text.data() + text.size(), code, 16);
+    if (failure != std::errc() || end != first + 8)
+        return E_FAIL;
+    return static_cast<HRESULT>(code);
 }
 
 error_hresult::error_hresult(int, const char* format, ...)

@@ -51,6 +51,10 @@ public:
     error_hresult& operator=(const error_hresult&) = default;
     ~error_hresult() override = default;
 
+    // The failure code, read back from the message; E_FAIL when the message could not be
+    // formatted. For a message in the user's words (the message itself is for developers).
+    HRESULT failure_code() const noexcept;
+
 private:
     error_hresult(int, const char* format, ...);
 };

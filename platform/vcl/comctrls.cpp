@@ -24,7 +24,7 @@ TStatusPanel* TStatusPanels::Add()
 TStatusPanel* TStatusPanels::GetItem(int index) const
 {
     if (index < 0 || index >= GetCount())
-        throw Exception(u"List index out of bounds");
+        throw Exception(u"Listenindex außerhalb des gültigen Bereichs.");
     return panels_[static_cast<std::size_t>(index)].get();
 }
 

@@ -286,7 +286,7 @@ void TControl::SetParent(TWinControl* parent)
     if (parent == parent_)
         return;
     if (parent == this)
-        throw Exception(u"A control cannot have itself as its parent");
+        throw Exception(u"Ein Steuerelement kann nicht sein eigenes übergeordnetes Element sein.");
     if (parent_ != nullptr)
         parent_->remove_control(this);
     parent_ = parent;

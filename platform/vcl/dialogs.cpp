@@ -133,15 +133,19 @@ bool TFileOpenDialog::Execute()
     if (replacements().folder) {
         chosen = replacements().folder(*this);
     } else {
-        QString picked;
-        if (options_.Contains(fdoPickFolders))
-            picked = QFileDialog::getExistingDirectory(
-                QApplication::activeWindow(), to_qstring(title_), to_qstring(default_folder_));
-        else
-            picked = QFileDialog::getOpenFileName(QApplication::activeWindow(), to_qstring(title_),
-                                                  to_qstring(default_folder_));
-        if (!picked.isEmpty())
-            chosen = vcl::detail::from_qstring(picked);
+        QFileDialog dialog(QApplication::activeWindow(), to_qstring(title_),
+                           to_qstring(default_folder_));
+        if (options_.Contains(fdoPickFolders)) {
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+        } else {
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        }
+        // A name given beforehand is the entry the user finds selected.
+        if (!file_name_.IsEmpty())
+            dialog.selectFile(to_qstring(file_name_));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = vcl::detail::from_qstring(dialog.selectedFiles().constFirst());
     }
     if (!chosen)
         return false;

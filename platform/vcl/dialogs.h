@@ -35,7 +35,8 @@ public:
                   &TFileOpenDialog::SetDefaultFolder>
         DefaultFolder{this};
 
-    // Shows the dialog; true with FileName set when the user chose, false when cancelled.
+    // Shows the dialog, opened in DefaultFolder with FileName (a name in it, or a full path)
+    // selected when given; true with FileName set to the choice, false when cancelled.
     bool Execute();
 
 private:

@@ -8,11 +8,14 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTranslator>
 #include <QWheelEvent>
 
 #include "vcl/detail.h"
 #include "vcl/dialogs.h"
+#include "vcl/exception_text.h"
 #include "vcl/style.h"
+#include "vcl/translation.h"
 
 TApplication* Application = nullptr;
 
@@ -150,8 +153,8 @@ void handle_current_exception(TObject* sender) noexcept
             throw;
         } catch (Exception& e) {
             vcl::display_exception(e.Message);
-        } catch (std::exception& e) {
-            vcl::display_exception(UnicodeString(e.what()));
+        } catch (...) {
+            vcl::display_exception(vcl::current_exception_message());
         }
     } catch (...) {
         // Showing the exception failed as well; the loop must go on regardless.
@@ -201,7 +204,7 @@ int TForm::GetClientHeight() const
 void TForm::SetParent(TWinControl* parent)
 {
     if (parent != nullptr)
-        throw Exception(u"A form stays a window of its own");
+        throw Exception(u"Ein Formular bleibt ein Fenster für sich.");
 }
 
 void TForm::SetVisible(bool visible)
@@ -428,6 +431,8 @@ TApplication::TApplication() : TComponent(nullptr)
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
     title_ = vcl::detail::from_qstring(QCoreApplication::applicationName());
+    // The interface is German: Qt's own dialogs and context menus too.
+    german_qt_texts_ = vcl::install_german_qt_texts(vcl::qt_translations_folder());
 }
 
 TApplication::~TApplication()
@@ -476,11 +481,9 @@ void TApplication::HandleException(TObject* sender)
         throw;
     } catch (Exception& e) {
         handle(e);
-    } catch (std::exception& e) {
-        Exception wrapped{UnicodeString(e.what())};
-        handle(wrapped);
     } catch (...) {
-        Exception wrapped{UnicodeString(u"Unbekannte Ausnahme")};
+        // The user reads German: a standard exception's own text is never shown.
+        Exception wrapped{vcl::current_exception_message()};
         handle(wrapped);
     }
 }

@@ -7,6 +7,7 @@
 #include "vcl/extctrls.h"
 #include "vcl/menus.h"
 
+class QTranslator;
 class QWidget;
 
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -154,6 +155,8 @@ private:
     void form_destroyed(TForm* form);
 
     TForm* main_form_ = nullptr;
+    // Qt's German texts, installed while the application object lives (null without them).
+    std::unique_ptr<QTranslator> german_qt_texts_;
     bool terminated_ = false;
     bool main_form_on_task_bar_ = false;
     UnicodeString title_;

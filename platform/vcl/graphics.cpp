@@ -160,7 +160,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
 void* TBitmap::GetScanLine(int y) const
 {
     if (y < 0 || y >= image_->height())
-        throw Exception(u"Scan line index out of range");
+        throw Exception(u"Zeilenindex außerhalb des gültigen Bereichs.");
     return image_->scanLine(y);
 }
 
@@ -182,7 +182,7 @@ void TBitmap::resize(int width, int height)
     }
     QImage next(width, height, qt_format(format_));
     if (next.isNull())
-        throw Exception(u"Out of memory while creating a bitmap");
+        throw Exception(u"Nicht genügend Arbeitsspeicher für das Bild.");
     next.fill(0);
     const int rows = std::min(height, image_->height());
     const qsizetype bytes =

@@ -27,7 +27,7 @@ TMonitor TScreen::GetMonitor(int index) const
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (index < 0 || index >= screens.size())
-        throw Exception(u"Screen index out of range");
+        throw Exception(u"Bildschirmindex außerhalb des gültigen Bereichs.");
     const QScreen* const screen = screens[index];
     return {to_rect(screen->geometry()), to_rect(screen->availableGeometry()),
             screen == QGuiApplication::primaryScreen()};

@@ -396,7 +396,7 @@ void TScrollBar::SetKind(TScrollBarKind kind)
 void TScrollBar::SetParams(int position, int min, int max)
 {
     if (max < min)
-        throw Exception(u"Scroll bar property out of range");
+        throw Exception(u"Eigenschaft der Bildlaufleiste außerhalb des gültigen Bereichs.");
     min_ = min;
     max_ = max;
     position = std::clamp(position, min_, max_);

@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "win32/error_text.h"
+
 namespace System::Sysutils {
 
 namespace {
 
 [[noreturn]] void invalid(const UnicodeString& format)
 {
-    throw EConvertError(UnicodeString("Format '") + format +
-                        UnicodeString("' invalid or incompatible with argument"));
+    throw EConvertError(UnicodeString(u"Format „") + format +
+                        UnicodeString(u"“ ungültig oder nicht passend zu den Argumenten."));
 }
 
 std::u16string digits(long long value, int base)
@@ -82,6 +84,11 @@ UnicodeString Format(const UnicodeString& format, std::initializer_list<TVarRec>
         out += piece;
     }
     return UnicodeString(std::move(out));
+}
+
+UnicodeString SysErrorMessage(unsigned code)
+{
+    return UnicodeString(win32::error_text(code));
 }
 
 } // namespace System::Sysutils

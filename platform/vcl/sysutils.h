@@ -43,9 +43,14 @@ private:
 // when a directive does not fit its argument or arguments are missing.
 UnicodeString Format(const UnicodeString& format, std::initializer_list<TVarRec> args);
 
+// The system's German words for a Win32 error code (GetLastError), such as
+// "Zugriff verweigert"; an unknown code names its number.
+UnicodeString SysErrorMessage(unsigned code);
+
 } // namespace System::Sysutils
 
 using System::Sysutils::EConvertError;
 using System::Sysutils::Exception;
 using System::Sysutils::Format;
+using System::Sysutils::SysErrorMessage;
 using System::Sysutils::TVarRec;

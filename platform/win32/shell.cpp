@@ -102,6 +102,8 @@ std::optional<std::string> folder_path(REFKNOWNFOLDERID id)
 {
     if (id == FOLDERID_LocalAppData)
         return base_directory("XDG_DATA_HOME", ".local/share");
+    if (id == FOLDERID_Profile)
+        return home_folder();
     const char* key = id == FOLDERID_Documents ? "XDG_DOCUMENTS_DIR" : "XDG_DESKTOP_DIR";
     const char* fallback = id == FOLDERID_Documents ? "Documents" : "Desktop";
     if (auto configured = user_directory(key))
@@ -141,7 +143,8 @@ int create_folder(const std::string& path, mode_t mode)
 
 HRESULT find_folder(REFKNOWNFOLDERID id, DWORD flags, std::u16string& result)
 {
-    if (id != FOLDERID_LocalAppData && id != FOLDERID_Documents && id != FOLDERID_Desktop)
+    if (id != FOLDERID_LocalAppData && id != FOLDERID_Documents && id != FOLDERID_Desktop &&
+        id != FOLDERID_Profile)
         return E_INVALIDARG;
     const auto found = folder_path(id);
     if (!found)

@@ -1,5 +1,6 @@
 #pragma once
 // Known folders of the shell, mapped to the XDG directories of the user:
+//   profile                 $HOME, else the home folder of the user's account
 //   local application data  $XDG_DATA_HOME, else ~/.local/share
 //   documents, desktop      XDG_DOCUMENTS_DIR / XDG_DESKTOP_DIR of user-dirs.dirs,
 //                           else ~/Documents, ~/Desktop
@@ -15,6 +16,8 @@ constexpr KNOWNFOLDERID FOLDERID_Desktop{
     0xB4BFCC3A, 0xDB2C, 0x424C, {0xB0, 0x29, 0x7F, 0xE9, 0x9A, 0x87, 0xC6, 0x41}};
 constexpr KNOWNFOLDERID FOLDERID_Documents{
     0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+constexpr KNOWNFOLDERID FOLDERID_Profile{
+    0x5E6C858F, 0x0E22, 0x4760, {0x9A, 0xFE, 0xEA, 0x33, 0x17, 0xB6, 0x71, 0x73}};
 constexpr KNOWNFOLDERID FOLDERID_LocalAppData{
     0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
 

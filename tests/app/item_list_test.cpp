@@ -321,7 +321,8 @@ TEST_F(ItemList, AnExceptionWhileFillingBecomesTheWindowsException)
         form->ShowItems(0, 4, false);
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message.str(), u"memo refused");
+        // The reason in German, never the exception's own English text.
+        EXPECT_EQ(e.Message.str(), u"Die Bilder können nicht angezeigt werden (interner Fehler).");
     }
     EXPECT_TRUE(third->FTrackChanges);
 }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <typeinfo>
 
@@ -13,6 +14,7 @@
 #include "app/Lumivant_Program.h"
 #include "app_fixture.h"
 #include "vcl/gui_environment.h"
+#include "win32/shell.h"
 
 namespace {
 
@@ -310,24 +312,49 @@ TEST(MainFormMessages, OtherMessagesGoToTheInheritedHandling)
     EXPECT_EQ(message.WParam, 5u);
 }
 
-TEST(Program, ConfigurationFolderThatCannotBeMadeEndsInOneErrorBox)
+TEST(Program, ConfigurationFolderThatCannotBeMadeEndsInOneGermanErrorBox)
 {
-    TempHome home;
-    fs::create_directories(home.data());
-    std::ofstream(home.data() / "Lumivant") << "a file where the folder belongs";
-    std::vector<UnicodeString> shown;
-    vcl::scoped_exception_display display([&](const UnicodeString& m) { shown.push_back(m); });
-
-    RunLumivant(); // returns: no message loop
-    ASSERT_EQ(shown.size(), 1u);
-    const std::string text = shown[0].utf8();
-    EXPECT_NE(text.find("cannot create directory"), std::string::npos) << text;
-    EXPECT_NE(text.find((home.data() / "Lumivant" / "config").string()), std::string::npos)
-        << "the path as the system writes it: " << text;
-    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
-    EXPECT_EQ(Lumivant_MainForm, nullptr);
-    EXPECT_EQ(Application->MainForm.get(), nullptr);
-    EXPECT_FALSE(fs::exists(home.data() / "Lumivant" / "config"));
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& data)> prepare;
+        HRESULT lookup_failure;
+        std::function<std::string(const fs::path& data)> wanted;
+    };
+    const Case cases[] = {
+        {"a file where the folder belongs",
+         [](const fs::path& data) {
+             fs::create_directories(data);
+             std::ofstream(data / "Lumivant") << "a file where the folder belongs";
+         },
+         S_OK,
+         [](const fs::path& data) {
+             return "Der Ordner für die Einstellungen kann nicht angelegt werden: " +
+                    (data / "Lumivant" / "config").string() +
+                    " (eine Datei oder ein Ordner dieses Namens ist schon vorhanden)";
+         }},
+        {"no application data folder", [](const fs::path&) {}, E_ACCESSDENIED,
+         [](const fs::path&) {
+             return std::string(
+                 "Der Ordner für die Programmdaten ist nicht verfügbar (Zugriff verweigert).");
+         }},
+    };
+    for (const Case& c : cases) {
+        TempHome home;
+        c.prepare(home.data());
+        win32::test_hooks::set_known_folder_failure(c.lookup_failure);
+        std::vector<UnicodeString> shown;
+        {
+            vcl::scoped_exception_display display(
+                [&](const UnicodeString& m) { shown.push_back(m); });
+            RunLumivant(); // returns: no message loop
+        }
+        win32::test_hooks::set_known_folder_failure(S_OK);
+        ASSERT_EQ(shown.size(), 1u) << c.what;
+        EXPECT_EQ(shown[0].utf8(), c.wanted(home.data())) << c.what;
+        EXPECT_EQ(Lumivant_MainForm, nullptr);
+        EXPECT_EQ(Application->MainForm.get(), nullptr);
+        EXPECT_FALSE(fs::exists(home.data() / "Lumivant" / "config"));
+    }
 }
 
 } // namespace

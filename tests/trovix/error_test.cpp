@@ -88,7 +88,12 @@ TEST(ErrorHresult, CodeIsEightUpperCaseHexDigits)
                                              c.shown +
                                              "\n  file: com\n  function: com::com\n"
                                              "  line: 390");
+        EXPECT_EQ(e.failure_code(), c.code) << c.shown;
     }
+    // An expression that looks like the code's own part does not mislead the reading.
+    const trovix::windows::error_hresult tricky("f(\"] failed with: 0x00000001\")",
+                                                HRESULT(0x88982F60u), "a", "b", 1);
+    EXPECT_EQ(tricky.failure_code(), HRESULT(0x88982F60u));
 }
 
 } // namespace

@@ -308,7 +308,7 @@ TEST_F(MoveSize, TheWindowStaysWhereTheWindowManagerPutIt)
 
 using Handlers = Shown;
 
-TEST_F(Handlers, UserEventExceptionsAreRoutedStandardOnesWithTheirText)
+TEST_F(Handlers, UserEventExceptionsAreRoutedStandardOnesInGerman)
 {
     auto* const button = new TButton(form.get());
     button->Parent = form.get();
@@ -318,7 +318,8 @@ TEST_F(Handlers, UserEventExceptionsAreRoutedStandardOnesWithTheirText)
     button->OnClick = [](TObject*) { throw Exception(u"platform"); };
     QTest::mouseClick(button->widget(), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], UnicodeString(u"cannot create directory: /x"));
+    // The standard exception's English text is never shown; the platform's own is.
+    EXPECT_EQ(shown[0], UnicodeString(u"Der Vorgang ist fehlgeschlagen (interner Fehler)."));
     EXPECT_EQ(shown[1], UnicodeString(u"platform"));
 
     // OnException takes precedence over the display.

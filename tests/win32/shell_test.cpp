@@ -61,6 +61,7 @@ TEST_F(KnownFolder, DefaultsUnderHome)
     EXPECT_EQ(lookup(FOLDERID_LocalAppData, KF_FLAG_CREATE, hr), (home / ".local/share").string());
     EXPECT_EQ(lookup(FOLDERID_Documents, KF_FLAG_CREATE, hr), (home / "Documents").string());
     EXPECT_EQ(lookup(FOLDERID_Desktop, KF_FLAG_CREATE, hr), (home / "Desktop").string());
+    EXPECT_EQ(lookup(FOLDERID_Profile, KF_FLAG_DEFAULT, hr), home.string());
 }
 
 TEST_F(KnownFolder, UserDirectoriesFromTheXdgConfiguration)

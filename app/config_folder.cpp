@@ -1,0 +1,51 @@
+#include "app/config_folder.h"
+
+#include "trovix/filesystem.h"
+#include "trovix/path.h"
+#include "vcl/sysutils.h"
+#include "win32/error_text.h"
+#include "win32/shell.h"
+
+namespace {
+
+constexpr const char16_t* ConfigBelowAppData = u"Lumivant\\config";
+
+// Frees the known folder's text however the lookup ends.
+class TaskText {
+public:
+    TaskText() = default;
+    ~TaskText() { CoTaskMemFree(text); }
+    TaskText(const TaskText&) = delete;
+    TaskText& operator=(const TaskText&) = delete;
+    PWSTR text = nullptr;
+};
+
+} // namespace
+
+UnicodeString ConfigFolderMessage(const trovix::path_t& folder, unsigned error_code)
+{
+    return Format(
+        u"Der Ordner für die Einstellungen kann nicht angelegt werden: %s (%s)",
+        {UnicodeString(std::u16string(trovix::display_path(folder))), SysErrorMessage(error_code)});
+}
+
+trovix::path_t MakeConfigFolder()
+{
+    // The shell's lookup directly, not the library's, so that its code reaches the user.
+    TaskText app_data;
+    const HRESULT found =
+        SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &app_data.text);
+    if (found != S_OK || app_data.text == nullptr)
+        throw Exception(Format(u"Der Ordner für die Programmdaten ist nicht verfügbar (%s).",
+                               {UnicodeString(win32::hresult_text(found))}));
+    trovix::path_t folder(app_data.text);
+    trovix::add_trailing_separator(folder);
+    folder = trovix::join_path(folder, trovix::path_t(ConfigBelowAppData));
+    SetLastError(ERROR_SUCCESS);
+    if (!trovix::create_directories(folder)) {
+        const DWORD reason = GetLastError();
+        throw Exception(
+            ConfigFolderMessage(folder, reason != ERROR_SUCCESS ? reason : ERROR_INVALID_NAME));
+    }
+    return folder;
+}

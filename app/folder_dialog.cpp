@@ -1,0 +1,61 @@
+#include "app/folder_dialog.h"
+
+#include "trovix/filesystem.h"
+#include "trovix/path.h"
+#include "vcl/dialogs.h"
+#include "win32/shell.h"
+
+namespace {
+
+UnicodeString SystemForm(const trovix::path_t& path)
+{
+    return UnicodeString(std::u16string(trovix::display_path(path)));
+}
+
+// The parent of `folder` with `folder` selected in it; the root shows itself.
+FolderDialogStart Beside(const trovix::path_t& folder)
+{
+    const trovix::path_t normal = trovix::normalize_path(folder);
+    const trovix::path_t name = trovix::get_filename(normal, false);
+    if (name.empty())
+        return {normal, {}};
+    trovix::path_t parent = trovix::parent_path(normal);
+    if (parent.empty()) // a folder right below the root
+        parent = trovix::path_t(normal.substr(0, 1));
+    if (trovix::path_equal(parent, normal)) // a relative name has no parent to show
+        return {normal, {}};
+    return {std::move(parent), normal};
+}
+
+bool IsFolder(const trovix::path_t& path)
+{
+    return !path.empty() && trovix::is_directory(path);
+}
+
+} // namespace
+
+FolderDialogStart FolderDialogStartOf(const trovix::path_t& open_folder,
+                                      const trovix::path_t& last_open, const trovix::path_t& home)
+{
+    if (IsFolder(open_folder))
+        return Beside(open_folder);
+    if (IsFolder(last_open))
+        return Beside(last_open);
+    return {home, {}};
+}
+
+trovix::path_t HomeFolder()
+{
+    PWSTR found = nullptr;
+    if (SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &found) != S_OK)
+        return {};
+    trovix::path_t home(found);
+    CoTaskMemFree(found);
+    return home;
+}
+
+void PrepareFolderDialog(TFileOpenDialog& dialog, const FolderDialogStart& start)
+{
+    dialog.DefaultFolder = SystemForm(start.folder);
+    dialog.FileName = SystemForm(start.selected);
+}
