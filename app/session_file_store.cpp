@@ -97,7 +97,9 @@ trovix::path_t SetAsideUnreadable(const trovix::path_t& file)
     for (unsigned number = 0; number <= MaxSetAsideNumber; ++number) {
         std::u16string suffix = UnreadableSuffix;
         if (number > 0) {
-            const std::string digits = "." + std::to_string(number);
+            // Appended piece by piece: GCC 12 warns (-Wrestrict) about "." + std::string&&.
+            const std::string digits = std::to_string(number);
+            suffix.push_back(u'.');
             suffix.append(digits.begin(), digits.end());
         }
         trovix::path_t candidate = file;

@@ -209,8 +209,10 @@ TEST(BulkEdits, InsertThenUndoGivesEveryCaptionBackByteForByte)
     for (int i = 0; i < 1000; ++i) {
         std::optional<std::string> caption;
         if (i % 7 != 0)
-            caption = "caption " + std::to_string(i) + (i % 3 == 0 ? "\xFF\xFE" : "\xC3\xA4");
-        add_item(session, {caption, texts{"h" + std::to_string(i)}, i % 2 == 0});
+            caption = std::string("caption ")
+                          .append(std::to_string(i))
+                          .append(i % 3 == 0 ? "\xFF\xFE" : "\xC3\xA4");
+        add_item(session, {caption, texts{std::string("h").append(std::to_string(i))}, i % 2 == 0});
     }
     std::vector<item_state> before;
     std::vector<texts> keys_before;
