@@ -48,6 +48,13 @@ StoredFilter ReadStoredFilter(const trovix::json::node& session);
 enum class SaveAnswer { save_then_go_on, go_on, stay };
 SaveAnswer SaveAnswerOf(int modal_result);
 
+// A folder whose path holds '\': the library's paths take it for a separator and would reach
+// another folder, so it is never opened. True when the path, '\' taken as a character of a
+// name, is a directory (the user chose it); false when there is no such folder.
+bool IsFolderNamedWithBackslash(const trovix::path_t& folder);
+// The message that refuses it, naming the folder as the system does, '\' and all.
+UnicodeString BackslashFolderMessage(const trovix::path_t& folder);
+
 // The message after a session file could not be read and was kept under `kept_as`.
 UnicodeString UnreadableSessionMessage(const trovix::path_t& kept_as);
 // The message when it could not even be moved aside: the folder is not opened.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/session_document.h"
@@ -168,6 +169,25 @@ SaveAnswer SaveAnswerOf(int modal_result)
     default:
         return SaveAnswer::stay;
     }
+}
+
+bool IsFolderNamedWithBackslash(const trovix::path_t& folder)
+{
+    if (folder.find(u'\\') == trovix::path_t::npos || folder.find(u'\0') != trovix::path_t::npos)
+        return false;
+    trovix::u8string name;
+    if (!trovix::utf16_to_utf8(folder, name))
+        return false;
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+UnicodeString BackslashFolderMessage(const trovix::path_t& folder)
+{
+    // Not display_path: it would show the '\' of the name as a separator.
+    return Format(u"Dieser Ordner kann nicht geöffnet werden, weil sein Name einen "
+                  u"umgekehrten Schrägstrich (\\) enthält:\n%s",
+                  {UnicodeString(std::u16string(folder))});
 }
 
 UnicodeString UnreadableSessionMessage(const trovix::path_t& kept_as)
