@@ -18,7 +18,8 @@ trovix::path_t SessionFilePath(const trovix::path_t& folder);
 enum class SessionFileState {
     missing,    // no regular file by that name
     loaded,     // read whole: an object with an "items" array
-    unreadable, // there, but damaged, cut short, too deep, or not a session at all
+    unreadable, // there, but not to be opened or read, damaged, cut short, too deep, or not
+                // a session at all
 };
 
 // Reads `file` into `target`, a root of its own. Only `loaded` leaves anything in it.

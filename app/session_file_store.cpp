@@ -72,7 +72,16 @@ trovix::path_t SessionFilePath(const trovix::path_t& folder)
 
 SessionFileState LoadSessionFile(const trovix::path_t& file, node& target)
 {
-    if (!trovix::is_file(file))
+    // Asked of the folder's entry, not by opening the file: one that may not be read is
+    // there all the same, and may hold the only copy of an earlier run's edits.
+    const std::optional<std::string> native = win32::to_native_path(file);
+    if (!native)
+        return SessionFileState::missing;
+    struct stat status {};
+    if (::stat(native->c_str(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? SessionFileState::missing
+                                                   : SessionFileState::unreadable;
+    if (!S_ISREG(status.st_mode))
         return SessionFileState::missing;
     bool read = false;
     try {
