@@ -2,6 +2,7 @@
 #include "app/bulk_edit.h"
 
 #include "app/Lumivant_MainUnit.h"
+#include "app/line_breaks.h"
 #include "app/session_document.h"
 #include "trovix/encoding.h"
 
@@ -36,10 +37,13 @@ void InsertIntoCaptions(node& session, const trovix::u8string& text, bool at_end
         node* caption = MakeTypedNode(item, "info_text", jt_string);
         if (caption != nullptr) {
             trovix::u8string& bytes = *caption->data.string_ptr();
+            // The inserted breaks take the caption's own kind (CR LF when it has none yet).
+            const trovix::u8string piece =
+                WithLineBreak(text, LineBreakOf(bytes).value_or(LineBreak::crlf));
             if (at_end)
-                bytes.append(text);
+                bytes.append(piece);
             else
-                bytes.insert(0, text);
+                bytes.insert(0, piece);
         }
         mark_modified(item);
     }

@@ -98,6 +98,7 @@ void TItemView::SetInfoText(const trovix::u16string& text)
     if (!FMemo)
         return;
     const TChangeTextGuard guard(this);
+    FLineBreak = LineBreakOf(std::u16string_view(text)).value_or(LineBreak::crlf);
     FMemo->Text = trovix::utf16_to_unicode_string(text);
 }
 
@@ -113,9 +114,12 @@ void TItemView::MemoChange(TObject* Sender)
     if (row == nullptr || row->FItem == nullptr)
         return;
 
-    // The memo's text as it gives it (CRLF line breaks), byte for byte into the item.
+    // The memo gives CR LF; the caption keeps the kind of break it has.
     trovix::u8string text;
     (void)trovix::utf16_to_utf8(trovix::u16string(memo->Text.get().str()), text);
+    if (const auto kind = LineBreakOf(ItemText(row->FItem, "info_text")))
+        row->FLineBreak = *kind;
+    text = WithLineBreak(text, row->FLineBreak);
     if (node* const caption = MakeTypedNode(row->FItem, "info_text", jt_string)) {
         caption->data.set_type(jt_string);
         *caption->data.string_ptr() = std::move(text);

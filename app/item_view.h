@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/image_loader.h"
+#include "app/line_breaks.h"
 #include "trovix/json/node.h"
 #include "trovix/path_t.h"
 #include "trovix/ustring.h"
@@ -43,6 +44,9 @@ public:
     bool FTrackChanges = true;
     trovix::json::node* FItem = nullptr;
     zelk::image_loader FLoader;
+    // The kind of line break the caption shown uses, kept while its last break is deleted
+    // and a new one typed; CR LF for a caption that never had one.
+    LineBreak FLineBreak = LineBreak::crlf;
 };
 
 // Instead of deleting the view, switches its change tracking on again.

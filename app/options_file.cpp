@@ -28,6 +28,9 @@ constexpr const char* HeightKey = "@/application/window/height";
 constexpr const char* LastOpenKey = "@/last_open";
 constexpr const char* PreviewKey = "@/application/gui/preview";
 constexpr const char* ScrollPageKey = "@/application/gui/scroll_page";
+// The objects that hold the keys, parents first.
+constexpr const char* SettingsGroups[] = {"@/application", "@/application/output",
+                                          "@/application/window", "@/application/gui"};
 
 const node* find(const node& options, const char* key)
 {
@@ -74,6 +77,21 @@ void write_string(node& options, const char* key, const trovix::u8string& value)
         *target->data.string_ptr() = value;
 }
 
+// A settings group of another type becomes an empty object in its place. An array would
+// otherwise take another copy of the keys at every run, and a number or null none at all.
+void make_group_object(node& options, const char* group)
+{
+    node* const found = find_node_by_path(&options, trovix::u8string(group));
+    if (found == nullptr || found->data.check_state_flags(sf_root))
+        return;
+    if (!found->data.holds_nodes()) {
+        found->data.set_type(jt_nodes);
+    } else if (found->data.check_state_flags(sf_array)) {
+        clear_nodes(*found->data.nodes_ptr());
+        found->data.state_flags &= static_cast<std::uint16_t>(~sf_array);
+    }
+}
+
 bool overlaps(const TRect& a, const TRect& b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
@@ -111,6 +129,8 @@ trovix::path_t ReadLastOpen(const node& options)
 
 void WriteWindowOptions(node& options, const WindowOptions& values, const trovix::path_t* last_open)
 {
+    for (const char* group : SettingsGroups)
+        make_group_object(options, group);
     write_integer(options, EncodingKey, values.encoding);
     write_integer(options, LeftKey, values.left);
     write_integer(options, TopKey, values.top);

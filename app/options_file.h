@@ -30,7 +30,8 @@ WindowOptions ReadWindowOptions(const trovix::json::node& options);
 trovix::path_t ReadLastOpen(const trovix::json::node& options);
 
 // Stores every value at its key with the key's type (a key of another type, or a parent that
-// is no object, is converted). "last_open" is written only when `last_open` is given.
+// is no object, an array among them, is converted). "last_open" is written only when
+// `last_open` is given.
 void WriteWindowOptions(trovix::json::node& options, const WindowOptions& values,
                         const trovix::path_t* last_open);
 

@@ -71,7 +71,15 @@ void RestoreFilterControls(TLumivant_MainForm& form, const StoredFilter& stored)
 
 void TLumivant_MainForm::OpenFolder(const trovix::path_t& requested)
 {
-    if (requested.empty() || !trovix::is_directory(requested))
+    if (requested.empty())
+        return;
+    if (requested.find(u'\\') != trovix::path_t::npos) {
+        // Every layer would take the '\' for a separator and read or write another folder.
+        if (IsFolderNamedWithBackslash(requested))
+            MessageDlg(BackslashFolderMessage(requested), mtError, {mbOK}, 0);
+        return;
+    }
+    if (!trovix::is_directory(requested))
         return;
     const trovix::path_t folder = requested; // the caller may pass FFolder itself
     const trovix::path_t session_file = SessionFilePath(folder);

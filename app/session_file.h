@@ -18,7 +18,8 @@ trovix::path_t SessionFilePath(const trovix::path_t& folder);
 enum class SessionFileState {
     missing,    // no regular file by that name
     loaded,     // read whole: an object with an "items" array
-    unreadable, // there, but damaged, cut short, too deep, or not a session at all
+    unreadable, // there, but not to be opened or read, damaged, cut short, too deep, or not
+                // a session at all
 };
 
 // Reads `file` into `target`, a root of its own. Only `loaded` leaves anything in it.
@@ -47,6 +48,13 @@ StoredFilter ReadStoredFilter(const trovix::json::node& session);
 // What the answer to the save question means.
 enum class SaveAnswer { save_then_go_on, go_on, stay };
 SaveAnswer SaveAnswerOf(int modal_result);
+
+// A folder whose path holds '\': the library's paths take it for a separator and would reach
+// another folder, so it is never opened. True when the path, '\' taken as a character of a
+// name, is a directory (the user chose it); false when there is no such folder.
+bool IsFolderNamedWithBackslash(const trovix::path_t& folder);
+// The message that refuses it, naming the folder as the system does, '\' and all.
+UnicodeString BackslashFolderMessage(const trovix::path_t& folder);
 
 // The message after a session file could not be read and was kept under `kept_as`.
 UnicodeString UnreadableSessionMessage(const trovix::path_t& kept_as);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/session_document.h"
@@ -71,7 +72,16 @@ trovix::path_t SessionFilePath(const trovix::path_t& folder)
 
 SessionFileState LoadSessionFile(const trovix::path_t& file, node& target)
 {
-    if (!trovix::is_file(file))
+    // Asked of the folder's entry, not by opening the file: one that may not be read is
+    // there all the same, and may hold the only copy of an earlier run's edits.
+    const std::optional<std::string> native = win32::to_native_path(file);
+    if (!native)
+        return SessionFileState::missing;
+    struct stat status {};
+    if (::stat(native->c_str(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? SessionFileState::missing
+                                                   : SessionFileState::unreadable;
+    if (!S_ISREG(status.st_mode))
         return SessionFileState::missing;
     bool read = false;
     try {
@@ -97,7 +107,9 @@ trovix::path_t SetAsideUnreadable(const trovix::path_t& file)
     for (unsigned number = 0; number <= MaxSetAsideNumber; ++number) {
         std::u16string suffix = UnreadableSuffix;
         if (number > 0) {
-            const std::string digits = "." + std::to_string(number);
+            // Appended piece by piece: GCC 12 warns (-Wrestrict) about "." + std::string&&.
+            const std::string digits = std::to_string(number);
+            suffix.push_back(u'.');
             suffix.append(digits.begin(), digits.end());
         }
         trovix::path_t candidate = file;
@@ -166,6 +178,25 @@ SaveAnswer SaveAnswerOf(int modal_result)
     default:
         return SaveAnswer::stay;
     }
+}
+
+bool IsFolderNamedWithBackslash(const trovix::path_t& folder)
+{
+    if (folder.find(u'\\') == trovix::path_t::npos || folder.find(u'\0') != trovix::path_t::npos)
+        return false;
+    trovix::u8string name;
+    if (!trovix::utf16_to_utf8(folder, name))
+        return false;
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+UnicodeString BackslashFolderMessage(const trovix::path_t& folder)
+{
+    // Not display_path: it would show the '\' of the name as a separator.
+    return Format(u"Dieser Ordner kann nicht geöffnet werden, weil sein Name einen "
+                  u"umgekehrten Schrägstrich (\\) enthält:\n%s",
+                  {UnicodeString(std::u16string(folder))});
 }
 
 UnicodeString UnreadableSessionMessage(const trovix::path_t& kept_as)

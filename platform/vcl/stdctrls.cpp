@@ -72,6 +72,28 @@ private:
     }
 };
 
+// The memo's editor. Shift+Enter gives the line break that Enter gives: the editor's own
+// Shift+Enter puts U+2028 into the text, which looks like a break but is saved as an
+// invisible character.
+class MemoWidget : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!enter || !event->modifiers().testFlag(Qt::ShiftModifier)) {
+            QPlainTextEdit::keyPressEvent(event);
+            return;
+        }
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+    }
+};
+
 } // namespace
 
 TBevelledControl::TBevelledControl(TComponent* owner, QWidget* widget, TBevelCut outer)
@@ -118,7 +140,7 @@ struct TMemo::Impl {
 };
 
 TMemo::TMemo(TComponent* owner)
-    : TBevelledControl(owner, new QPlainTextEdit, bvRaised), impl_(std::make_unique<Impl>())
+    : TBevelledControl(owner, new MemoWidget, bvRaised), impl_(std::make_unique<Impl>())
 {
     impl_->edit = static_cast<QPlainTextEdit*>(widget());
     impl_->edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -99,6 +99,10 @@ TEST(InsertIntoCaptions, PutsTheTextInFrontOrBehindAndKeepsTheOldCaption)
         {"end", "abc", "X", true, "abcX"},
         {"no caption yet", std::nullopt, "X", false, "X"},
         {"a line break only", "abc", "\r\n", false, "\r\nabc"},
+        {"breaks into an LF caption", "a\nb", "x\r\ny\r\n", true, "a\nbx\ny\n"},
+        {"breaks into a CR LF caption", "a\r\nb", "x\r\ny", false, "x\r\nya\r\nb"},
+        {"breaks into a CR caption", "a\rb", "\r\nx", true, "a\rb\rx"},
+        {"breaks into a mixed caption", "a\nb\r\nc", "\r\n", true, "a\nb\r\nc\r\n"},
         {"a space only", "abc", " ", true, "abc "},
         {"multi-byte text", "abc", "\xC3\xA4\xF0\x9F\x98\x80", false,
          "\xC3\xA4\xF0\x9F\x98\x80"
@@ -209,8 +213,10 @@ TEST(BulkEdits, InsertThenUndoGivesEveryCaptionBackByteForByte)
     for (int i = 0; i < 1000; ++i) {
         std::optional<std::string> caption;
         if (i % 7 != 0)
-            caption = "caption " + std::to_string(i) + (i % 3 == 0 ? "\xFF\xFE" : "\xC3\xA4");
-        add_item(session, {caption, texts{"h" + std::to_string(i)}, i % 2 == 0});
+            caption = std::string("caption ")
+                          .append(std::to_string(i))
+                          .append(i % 3 == 0 ? "\xFF\xFE" : "\xC3\xA4");
+        add_item(session, {caption, texts{std::string("h").append(std::to_string(i))}, i % 2 == 0});
     }
     std::vector<item_state> before;
     std::vector<texts> keys_before;

@@ -58,20 +58,28 @@ std::int32_t marked(std::uint32_t code)
     return static_cast<std::int32_t>(code);
 }
 
+// Plain pointers in the table: GCC 12 gives a false -Wmaybe-uninitialized for a table of
+// aggregates that hold strings.
+struct controls_case {
+    bool use_filter;
+    bool use_regex;
+    const char16_t* text;
+};
+
 struct validation_case {
     const char* what;
-    FilterControls controls;
+    controls_case controls;
     std::int32_t code;
     const char16_t* message;
     bool visible;
-    std::u16string caption;
+    const char16_t* caption;
     int validations;
     int messages;
 };
 
 TEST(ValidateFilterText, Cases)
 {
-    const std::vector<validation_case> cases = {
+    const validation_case cases[] = {
         {"filter off", {false, true, u"("}, marked(0xF0001072u), u"x", false, u"", 0, 0},
         {"plain pattern", {true, false, u"("}, marked(0xF0001072u), u"x", false, u"", 0, 0},
         {"empty text", {true, true, u""}, marked(0xF0001072u), u"x", false, u"", 0, 0},
@@ -104,10 +112,12 @@ TEST(ValidateFilterText, Cases)
     };
     for (const auto& c : cases) {
         FakeLibrary::reset(c.code, c.message);
-        const ValidationLabel label = ValidateFilterText(c.controls, FakeLibrary::calls);
+        const ValidationLabel label = ValidateFilterText(
+            FilterControls{c.controls.use_filter, c.controls.use_regex, c.controls.text},
+            FakeLibrary::calls);
         EXPECT_EQ(label.visible, c.visible) << c.what;
         if (c.visible) {
-            EXPECT_EQ(label.caption, c.caption) << c.what;
+            EXPECT_EQ(label.caption, std::u16string(c.caption)) << c.what;
         }
         EXPECT_EQ(FakeLibrary::validations, c.validations) << c.what;
         EXPECT_EQ(FakeLibrary::messages, c.messages) << c.what;

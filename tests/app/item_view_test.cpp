@@ -13,6 +13,7 @@
 #include "app/row_geometry.h"
 #include "app/rows_fixture.h"
 #include "app/session_document.h"
+#include "trovix/encoding.h"
 #include "vcl/gui_environment.h"
 
 namespace {
@@ -183,6 +184,55 @@ TEST_F(RowEdit, TypingBackTheOldTextStaysModified)
     EXPECT_TRUE(ItemModified(item));
     // The other item is untouched.
     EXPECT_FALSE(ItemModified(form->FItemViews[1]->FItem));
+}
+
+// Typed at the end of the caption: '\n' is Enter, '\v' Shift+Enter, '\b' Backspace.
+void TypeAtEnd(TItemView& row, const std::string& keys)
+{
+    QWidget* const editor = row.FMemo->widget();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    for (const char key : keys) {
+        if (key == '\n')
+            QTest::keyClick(editor, Qt::Key_Return);
+        else if (key == '\v')
+            QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        else if (key == '\b')
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(editor, QString(QChar(key)));
+    }
+}
+
+TEST_F(RowEdit, TypedLineBreaksFollowTheCaption)
+{
+    struct Case {
+        const char* name;
+        std::string caption;
+        std::string keys;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"LF stays LF", "a\nb", "x\vy\nz", "a\nbx\ny\nz"},
+        {"CR LF stays CR LF", "a\r\nb", "x\vy\nz", "a\r\nbx\r\ny\r\nz"},
+        {"no break yet: CR LF", "ab", "x\vy\nz", "abx\r\ny\r\nz"},
+        {"CR stays CR", "a\rb", "\nz", "a\rb\rz"},
+        {"mixed: CR LF", "a\r\nb\nc", "x", "a\r\nb\r\ncx"},
+        {"the last LF typed again", "a\nb", "\b\b\nb", "a\nb"},
+    };
+    for (const Case& c : cases) {
+        SetText(item, "info_text", c.caption);
+        row->SetInfoText(trovix::to_utf16(c.caption));
+        TypeAtEnd(*row, c.keys);
+        EXPECT_EQ(ItemText(item, "info_text"), c.stored) << c.name;
+    }
+    // A row shown again with a caption without breaks forgets the LF of the one before.
+    SetText(item, "info_text", "a\nb");
+    row->SetInfoText(u"a\nb");
+    TypeAtEnd(*row, "\b\b");
+    SetText(item, "info_text", "plain");
+    row->SetInfoText(u"plain");
+    TypeAtEnd(*row, "\n");
+    EXPECT_EQ(ItemText(item, "info_text"), "plain\r\n");
 }
 
 TEST_F(RowEdit, TheFirstEditShowsTheNotice)

@@ -321,3 +321,43 @@ TEST(OptionsReopen, FailingReopenStillStarts)
 }
 
 } // namespace
+
+// A settings group of another type (an array, a number, null, a string) is replaced by an
+// object at the end of the first run: the file keeps its size from then on and the
+// settings come back at the next start.
+TEST(OptionsGroups, AGroupOfAnotherTypeBecomesAnObjectOnce)
+{
+    const char* const files[] = {
+        R"({"application": []})",
+        R"({"application": [1, {"output": {"encoding": 3}}]})",
+        R"({"application": 5})",
+        R"({"application": null})",
+        R"({"application": "text"})",
+        R"({"application": {"window": []}})",
+        R"({"application": {"output": [], "gui": 1.5}})",
+        R"({"application": {"output": {"encoding": [3]}}})",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        TempHome home;
+        fs::create_directories(home.options_file().parent_path());
+        lumivant_test::put_file(home.options_file(), text);
+        std::vector<std::uintmax_t> sizes;
+        for (int run = 0; run < 3; ++run) {
+            auto form = std::make_unique<TLumivant_MainForm>(Application);
+            Lumivant_MainForm = form.get();
+            if (run == 0) {
+                form->UTF16LE1->Checked = true;
+                form->Vorschaubild1->Checked = false;
+            } else {
+                EXPECT_TRUE(form->UTF16LE1->Checked) << "run " << run;
+                EXPECT_FALSE(form->Vorschaubild1->Checked) << "run " << run;
+            }
+            form.reset();
+            Lumivant_MainForm = nullptr;
+            sizes.push_back(fs::file_size(home.options_file()));
+        }
+        EXPECT_EQ(sizes[1], sizes[0]);
+        EXPECT_EQ(sizes[2], sizes[0]);
+    }
+}

@@ -820,8 +820,10 @@ TEST_F(SessionWindow, TheListResetSetsCountAndBar)
         if (c.items >= 0)
             ItemsOf(form->FSession);
         for (int i = 0; i < c.items; ++i)
-            AddItem(form->FSession, Utf8(folder.path() / ("p" + std::to_string(i) + ".png")), "t",
-                    false);
+            AddItem(
+                form->FSession,
+                Utf8(folder.path() / (std::string("p").append(std::to_string(i)).append(".png"))),
+                "t", false);
         // A previous list, scrolled.
         form->FItemCount = 7;
         form->scrlbrItems->Show();

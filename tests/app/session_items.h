@@ -51,7 +51,7 @@ inline json::node* AddItem(json::node& session, const std::string& image,
     history->data.set_type(json::jt_nodes);
     history->data.state_flags |= json::sf_array;
     for (int i = 0; i < memory; ++i)
-        PushLimitedBytes("m" + std::to_string(i), history, 1000);
+        PushLimitedBytes(std::string("m").append(std::to_string(i)), history, 1000);
     json::node* flag = json::append_child(item);
     flag->data.set_name("modified");
     flag->data.set_type(json::jt_boolean);

@@ -177,7 +177,7 @@ TEST(PatternCalls, ThreadsKeepTheirOwnPatterns)
         for (int i = 0; i < 2000; ++i) {
             bad += regex(hit, pattern) != 1;
             bad += regex(miss, pattern) != 0;
-            bad += plain(hit, u"*" + hit.substr(1)) != 1;
+            bad += plain(hit, std::u16string(u"*").append(hit, 1)) != 1;
         }
     };
     int bad_one = 0;

@@ -134,6 +134,31 @@ TEST_F(SetterEvents, MemoTextRoundTrips)
     EXPECT_EQ(memo->Text, UnicodeString(u"\u00A0"));
 }
 
+TEST_F(SetterEvents, EveryEnterKeyBreaksTheLineTheSameWay)
+{
+    auto* const memo = make<TMemo>();
+    form->Show();
+    auto* const editor = static_cast<QPlainTextEdit*>(memo->widget());
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier},
+        {"Shift+Enter on the keypad", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier},
+    };
+    for (const Case& c : cases) {
+        memo->Text = u"";
+        QTest::keyClicks(editor->viewport(), "a");
+        QTest::keyClick(editor->viewport(), c.key, c.modifiers);
+        QTest::keyClicks(editor->viewport(), "b");
+        EXPECT_EQ(memo->Text, UnicodeString(u"a\r\nb")) << c.what;
+        EXPECT_EQ(editor->blockCount(), 2) << c.what;
+    }
+}
+
 using MenuItems = Fixture;
 
 TEST_F(MenuItems, CodeFiresNothingClicksAutoCheck)

@@ -1,0 +1,60 @@
+#include "app/line_breaks.h"
+
+namespace {
+
+template <class Char> std::optional<LineBreak> line_break_of(std::basic_string_view<Char> text)
+{
+    bool crlf = false;
+    bool lf = false;
+    bool cr = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == Char('\r')) {
+            if (i + 1 < text.size() && text[i + 1] == Char('\n')) {
+                crlf = true;
+                ++i;
+            } else {
+                cr = true;
+            }
+        } else if (text[i] == Char('\n')) {
+            lf = true;
+        }
+    }
+    const int kinds = int(crlf) + int(lf) + int(cr);
+    if (kinds == 0)
+        return std::nullopt;
+    if (kinds > 1 || crlf)
+        return LineBreak::crlf;
+    return lf ? LineBreak::lf : LineBreak::cr;
+}
+
+} // namespace
+
+std::optional<LineBreak> LineBreakOf(std::string_view text)
+{
+    return line_break_of(text);
+}
+
+std::optional<LineBreak> LineBreakOf(std::u16string_view text)
+{
+    return line_break_of(text);
+}
+
+trovix::u8string WithLineBreak(std::string_view text, LineBreak kind)
+{
+    trovix::u8string out;
+    if (kind == LineBreak::crlf) {
+        out.assign(text.data(), text.size());
+        return out;
+    }
+    const char single = kind == LineBreak::lf ? '\n' : '\r';
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out.push_back(single);
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
