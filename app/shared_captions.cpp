@@ -74,7 +74,8 @@ void set_text(node& item, const trovix::u8string& text)
         *caption->data.string_ptr() = text;
 }
 
-// The item whose caption the whole group takes.
+// The item whose caption the whole group takes: the last modified one; without one, the one
+// that shows what the caption file holds (or the last, given that text).
 node* settle_group(const CaptionGroup& group, const CaptionFileReader& read_file)
 {
     node* chosen = group.back();
@@ -85,9 +86,18 @@ node* settle_group(const CaptionGroup& group, const CaptionFileReader& read_file
         return chosen;
     const bool texts_differ = std::any_of(
         group.begin(), group.end(), [&](const node* item) { return !same_text(*item, *chosen); });
-    if (texts_differ)
-        if (const auto on_disk = read_file(CaptionPathOf(ItemText(chosen, "image"))))
-            set_text(*chosen, *on_disk);
+    if (!texts_differ)
+        return chosen;
+    const auto on_disk = read_file(CaptionPathOf(ItemText(chosen, "image")));
+    if (!on_disk)
+        return chosen;
+    // The item that shows what the file holds keeps its history with it.
+    for (node* item : group) {
+        const node* text = string_child(*item, "info_text");
+        if (text != nullptr && *text->data.string_ptr() == *on_disk)
+            chosen = item;
+    }
+    set_text(*chosen, *on_disk);
     return chosen;
 }
 

@@ -31,9 +31,11 @@ std::vector<CaptionGroup> SharedCaptionGroups(trovix::json::node& session);
 using CaptionFileReader = std::function<std::optional<trovix::u8string>(const trovix::path_t&)>;
 
 // Makes each group one caption where its items differ (a session file of an older run): the
-// last modified item wins, as its edit is the one pending; when none is modified, the caption
-// file itself says what is saved (read through `read_file`, when given and the file can be
-// read), else the last item's text, which an older save left in the file. Gives the groups.
+// last modified item wins, as its edit is the one pending. When none is modified and their
+// texts differ, the caption file itself says what is saved (read through `read_file`, when
+// given and the file can be read): the last item showing that text wins, or else the last item,
+// given that text. Otherwise the last item wins, whose text an older save left in the file.
+// Gives the groups.
 std::vector<CaptionGroup> UnifySharedCaptions(trovix::json::node& session,
                                               const CaptionFileReader& read_file = {});
 
