@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "app/shared_captions.h"
 #include "trovix/file_search.h"
 #include "trovix/json/node.h"
 #include "trovix/path_t.h"
@@ -88,6 +89,8 @@ public:
     // Caption files that existed at the scan but could not be read: never overwritten by a
     // save, since the user never saw their text (in memory only).
     std::set<trovix::path_t> FUnreadableCaptions;
+    // The items that share a caption file, kept as one caption (shared_captions.cpp).
+    SharedCaptions FSharedCaptions;
     // True while OpenFolder restores the filter controls from a session file: their
     // handlers then only set enable states and validate, they never apply the filter.
     bool FRestoringFilter = false;
@@ -98,6 +101,12 @@ public:
     // Folder scan (folder_scan.cpp).
     bool ScanFolder(const trovix::path_t& folder, const trovix::path_t& extensions,
                     trovix::json::node& session);
+
+    // Shared captions (shared_captions.cpp): after a scan or a session file read, 8-bit texts
+    // of older runs become text and the items of each caption file one caption; an edit of
+    // one goes into its siblings and the rows that show them.
+    void AdoptCaptions();
+    void ShareCaptionEdit(trovix::json::node* item);
 
     // Opening a folder and the session file (session_file.cpp).
     void OpenFolder(const trovix::path_t& folder);

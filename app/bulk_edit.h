@@ -11,7 +11,8 @@ inline constexpr unsigned CaptionHistoryLimit = 10;
 // For every item object of "items": pushes the caption's bytes onto its "memory", puts
 // `text` (UTF-8; its CR LF breaks made the caption's own kind of break) in front of or
 // behind them, and marks the item modified. Captions are moved as bytes, so a caption that
-// is not valid UTF-8 survives both ways and through undo.
+// is not valid UTF-8 survives both ways and through undo. Items that share a caption file
+// hold the same caption (see shared_captions.h) and so change alike, each caption once.
 void InsertIntoCaptions(trovix::json::node& session, const trovix::u8string& text, bool at_end);
 
 // For every item object whose "memory" holds an entry: the newest entry becomes the caption

@@ -1,11 +1,14 @@
 // Saving the modified captions and the modified notice.
 #include "app/caption_saving.h"
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 
 #include "app/Lumivant_MainUnit.h"
+#include "app/caption_text.h"
 #include "app/session_document.h"
+#include "app/shared_captions.h"
 #include "trovix/atomic_batch.h"
 #include "trovix/encoding.h"
 #include "trovix/filesystem.h"
@@ -59,6 +62,14 @@ CaptionEncoding CaptionEncodingOf(int setting)
     }
 }
 
+CaptionEncoding CaptionEncodingFor(int setting, const trovix::u8string& text)
+{
+    CaptionEncoding encoding = CaptionEncodingOf(setting);
+    if (encoding.id == 0 && !encoding.bom && StartsLikeAMark(text))
+        encoding.bom = true;
+    return encoding;
+}
+
 trovix::path_t CaptionPathOf(const trovix::u8string& image)
 {
     if (image.empty())
@@ -91,16 +102,21 @@ SaveOutcome SaveModifiedCaptions(node& session, int setting,
     if (items == nullptr)
         return outcome;
 
+    UnifySharedCaptions(session);
+
     // The plan: every modified item with the caption file it goes to (or none), each
     // caption file once. By index: the walk stays linear.
     std::vector<std::pair<node*, std::size_t>> planned;
     std::vector<StagedCaption> staged;
+    std::deque<trovix::u8string> decoded; // the texts of captions kept as 8-bit bytes
     std::unordered_map<std::u16string, std::size_t> file_index;
     for (node* item : items->data.nodes_ptr()->items) {
         if (!ItemModified(item))
             continue;
-        const trovix::u8string& text = ItemText(item, "info_text");
-        PushLimitedBytes(text, find_child(item, node_search::by_name("memory")), MemoryLimit);
+        const trovix::u8string* text = &ItemText(item, "info_text");
+        PushLimitedBytes(*text, find_child(item, node_search::by_name("memory")), MemoryLimit);
+        if (!IsUtf8(*text))
+            text = &decoded.emplace_back(Windows1252ToUtf8(*text));
         trovix::path_t target = CaptionPathOf(ItemText(item, "image"));
         if (target.empty() || unreadable.contains(target)) {
             planned.emplace_back(item, not_written);
@@ -108,19 +124,20 @@ SaveOutcome SaveModifiedCaptions(node& session, int setting,
         }
         const auto [slot, fresh] = file_index.try_emplace(target, staged.size());
         if (fresh)
-            staged.push_back({std::move(target), &text});
+            staged.push_back({std::move(target), text});
         else
-            staged[slot->second].text = &text; // the later item wins
+            staged[slot->second].text = text; // the later item wins
         planned.emplace_back(item, slot->second);
     }
 
     // Every caption file is written beside its target first, then all are put in place.
-    const CaptionEncoding encoding = CaptionEncodingOf(setting);
     trovix::atomic_batch batch;
     std::vector<std::size_t> batch_slot(staged.size(), not_written);
-    for (std::size_t i = 0; i < staged.size(); ++i)
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        const CaptionEncoding encoding = CaptionEncodingFor(setting, *staged[i].text);
         if (batch.stage_text(staged[i].target, *staged[i].text, encoding.id, encoding.bom))
             batch_slot[i] = batch.size() - 1;
+    }
     const std::vector<bool> committed = batch.commit();
 
     for (const auto& [item, file] : planned) {
@@ -173,13 +190,14 @@ UnicodeString UnsavedCaptionsMessage(const UnsavedCaptions& unsaved)
 bool SaveItemText(const trovix::path_t& path, int setting, const node* caption)
 {
     try {
-        const trovix::u8string& text = caption != nullptr && caption->data.is_type(jt_string) &&
-                                               caption->data.check_state_flags(sf_initialized)
-                                           ? *caption->data.string_ptr()
-                                           : empty_string;
+        const trovix::u8string text =
+            CaptionTextOf(caption != nullptr && caption->data.is_type(jt_string) &&
+                                  caption->data.check_state_flags(sf_initialized)
+                              ? *caption->data.string_ptr()
+                              : empty_string);
         if (path.empty())
             return false;
-        const CaptionEncoding encoding = CaptionEncodingOf(setting);
+        const CaptionEncoding encoding = CaptionEncodingFor(setting, text);
         return trovix::write_text_file(text, path, encoding.id, encoding.bom);
     } catch (...) {
         return false;

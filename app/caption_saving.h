@@ -23,6 +23,9 @@ struct CaptionEncoding {
     bool bom;
 };
 CaptionEncoding CaptionEncodingOf(int setting);
+// The same for writing `text`: a UTF-8 save without mark gets one when the text itself begins
+// like a mark, since the next read would take those bytes for one.
+CaptionEncoding CaptionEncodingFor(int setting, const trovix::u8string& text);
 
 // The caption file of a picture: the picture's extension (from the first '.' of its name)
 // replaced by ".txt"; empty for an empty picture path.
@@ -36,14 +39,16 @@ struct SaveOutcome {
     std::size_t failed = 0;
 };
 
-// Saves every item of `session` whose "modified" is true: pushes its caption onto its
-// "memory", then writes all caption files together (each replaced whole or not at all) and
-// sets "modified" to whether the write failed. Items sharing a caption file write it once,
-// with the caption of the later item. An item without picture path, or whose caption file
-// is in `unreadable` (it existed but could not be read, so its text was never shown), is
-// not written and stays modified.
 // The caption files of the items that the scan marked unreadable.
 std::set<trovix::path_t> UnreadableCaptionsOf(const trovix::json::node& session);
+
+// Saves every item of `session` whose "modified" is true: pushes its caption onto its
+// "memory", then writes all caption files together (each replaced whole or not at all) and
+// sets "modified" to whether the write failed. Items sharing a caption file are made one
+// caption first (UnifySharedCaptions) and write it once. A caption kept as 8-bit bytes is
+// written as its Windows-1252 text. An item without picture path, or whose caption file
+// is in `unreadable` (it existed but could not be read, so its text was never shown), is
+// not written and stays modified.
 
 SaveOutcome SaveModifiedCaptions(trovix::json::node& session, int setting,
                                  const std::set<trovix::path_t>& unreadable);

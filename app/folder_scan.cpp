@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Lumivant_MainUnit.h"
+#include "app/caption_text.h"
 #include "trovix/encoding.h"
 #include "trovix/file_search.h"
 #include "trovix/path.h"
@@ -25,7 +26,8 @@ enum class caption_read { absent, read, unreadable };
 
 static_assert(std::endian::native == std::endian::little, "UTF-16 LE units are copied as they are");
 
-// The caption's bytes as UTF-8, the byte-order mark deciding the encoding (none: UTF-8).
+// The caption's bytes as UTF-8, the byte-order mark deciding the encoding. Bytes without a
+// UTF-16 mark that are no valid UTF-8 are an 8-bit file of an older tool: Windows-1252.
 // False for UTF-16 with an odd number of bytes.
 bool decode_caption(const std::vector<unsigned char>& bytes, trovix::u8string& text)
 {
@@ -52,7 +54,7 @@ bool decode_caption(const std::vector<unsigned char>& bytes, trovix::u8string& t
         return true;
     }
     default:
-        text.assign(reinterpret_cast<const char*>(body), length);
+        text = CaptionTextOf(std::string_view(reinterpret_cast<const char*>(body), length));
         return true;
     }
 }
@@ -199,9 +201,18 @@ bool ScanPictureFolder(const trovix::path_t& folder, const trovix::path_t& exten
     }
 }
 
+std::optional<trovix::u8string> ReadCaptionText(const trovix::path_t& path)
+{
+    trovix::u8string text;
+    if (read_caption(path, _wfopen, text) != caption_read::read)
+        return std::nullopt;
+    return text;
+}
+
 bool TLumivant_MainForm::ScanFolder(const trovix::path_t& folder, const trovix::path_t& extensions,
                                     trovix::json::node& session)
 {
+    FSharedCaptions.Clear(); // the items it knows are about to go
     // No event runs during the scan, so the filter controls are read once.
     ScanSetup setup;
     setup.filter.enabled = chkUseFilter->Checked;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "app/pattern_calls.h"
@@ -35,6 +36,11 @@ struct ScanSetup {
 // before its first '.', possibly empty) goes to the regex or the plain call.
 bool MatchFileName(const trovix::path_t& name, const trovix::path_t& pattern, bool regex,
                    const PatternCalls& calls);
+
+// The text of a caption file as the scan reads it (the mark decides the encoding; without
+// one, valid UTF-8 stays as it is and anything else is read as Windows-1252); nothing when
+// the path is no regular file or the file cannot be read whole.
+std::optional<trovix::u8string> ReadCaptionText(const trovix::path_t& path);
 
 // Empties `session` and makes "items" from the pictures of `folder` whose extension is in
 // the ';'-separated `extensions`, in listing order. A caption path that is no regular file

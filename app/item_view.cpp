@@ -128,6 +128,9 @@ void TItemView::MemoChange(TObject* Sender)
         modified->data.set_type(jt_boolean);
         modified->data.value.boolean = true;
     }
+    // Pictures sharing this caption file show and keep the same text.
+    if (Lumivant_MainForm != nullptr)
+        Lumivant_MainForm->ShareCaptionEdit(row->FItem);
     if (Lumivant_MainForm != nullptr && !Lumivant_MainForm->FModifiedShown)
         Lumivant_MainForm->UpdateModifiedStatus();
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/Lumivant_MainUnit.h"
+#include "app/caption_text.h"
 #include "trovix/encoding.h"
 #include "trovix/json/node_path.h"
 
@@ -131,6 +132,33 @@ void PushLimited(const trovix::u16string& text, node* array, unsigned limit)
     trovix::u8string converted;
     trovix::utf16_to_utf8(text, converted);
     PushLimitedBytes(converted, array, limit);
+}
+
+namespace {
+void decode_eight_bit(node* text)
+{
+    if (text == nullptr || !text->data.is_type(jt_string) ||
+        !text->data.check_state_flags(sf_initialized))
+        return;
+    trovix::u8string& bytes = *text->data.string_ptr();
+    if (!IsUtf8(bytes))
+        bytes = Windows1252ToUtf8(bytes);
+}
+} // namespace
+
+void DecodeEightBitCaptions(node& session)
+{
+    node* items = SessionItems(session);
+    if (items == nullptr)
+        return;
+    for (node* item : items->data.nodes_ptr()->items) {
+        if (!item->data.holds_nodes() || item->data.check_state_flags(sf_array))
+            continue;
+        decode_eight_bit(find_child(item, node_search::by_name("info_text")));
+        if (node* memory = ItemMemory(item))
+            for (node* entry : memory->data.nodes_ptr()->items)
+                decode_eight_bit(entry);
+    }
 }
 
 bool TLumivant_MainForm::IsAnyItemModified()

@@ -30,3 +30,8 @@ const trovix::json::node* SessionItems(const trovix::json::node& session);
 void PushLimited(const trovix::u16string& text, trovix::json::node* array, unsigned limit);
 // The same for text that is already UTF-8 bytes (kept byte for byte).
 void PushLimitedBytes(const trovix::u8string& text, trovix::json::node* array, unsigned limit);
+
+// Captions that older runs kept as the bytes of an 8-bit file (no valid UTF-8) become their
+// Windows-1252 text, in "info_text" and in "memory", so that what a row shows is what a save
+// writes. Valid UTF-8 is left as it is.
+void DecodeEightBitCaptions(trovix::json::node& session);

@@ -33,9 +33,10 @@ private:
     bool& flag_;
 };
 
-// No row keeps a pointer into a tree that is about to go.
+// No row keeps a pointer into a tree that is about to go, nor do the shared captions.
 void DetachRows(TLumivant_MainForm& form)
 {
+    form.FSharedCaptions.Clear();
     for (TItemView* view : form.FItemViews)
         if (view != nullptr)
             view->FItem = nullptr;
@@ -109,6 +110,7 @@ void TLumivant_MainForm::OpenFolder(const trovix::path_t& requested)
         } else {
             ScanFolder(folder, trovix::path_t(PictureExtensions), FSession);
         }
+        AdoptCaptions();
         if (SessionItems(FSession) != nullptr)
             ResetItemList();
         else

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "app/Lumivant_MainUnit.h"
 #include "app/folder_scan.h"
 #include "app/session_document.h"
+#include "app/shared_captions.h"
 #include "common/file_content.h"
 #include "common/scratch_folder.h"
 #include "fastest_run.h"
@@ -85,6 +87,69 @@ void scan_regex_filter(benchmark::State& state)
     run_scan(state, setup, picture_count - 1); // all but img_000000
 }
 
+// What an open does after the scan: 8-bit captions of older runs decoded, the items of each
+// caption file made one caption and remembered.
+void adopt(trovix::json::node& session)
+{
+    DecodeEightBitCaptions(session);
+    SharedCaptions shared;
+    shared.Take(session, ReadCaptionText);
+    benchmark::DoNotOptimize(shared.GroupOf(nullptr));
+}
+
+void run_adopt(benchmark::State& state, const std::function<void(trovix::json::node&)>& fill)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<trovix::json::node>();
+        fill(*session);
+        state.ResumeTiming();
+        adopt(*session);
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * picture_count);
+}
+
+void adopt_scanned(benchmark::State& state)
+{
+    run_adopt(state, [](trovix::json::node& session) {
+        std::set<trovix::path_t> unreadable;
+        ScanPictureFolder(folder().library_path(), PictureExtensions, session, {}, unreadable);
+    });
+}
+
+// img_N.png and img_N.jpg with one caption: every item is in a group of two.
+void adopt_pairs(benchmark::State& state)
+{
+    run_adopt(state, [](trovix::json::node& session) {
+        using namespace trovix::json;
+        node* items = append_child(&session);
+        items->data.set_name("items");
+        items->data.set_type(jt_nodes);
+        items->data.state_flags |= sf_array;
+        const auto add = [&](const char* key, std::uint8_t type, node* item) {
+            node* child = append_child(item);
+            child->data.set_name(key);
+            child->data.set_type(type);
+            return child;
+        };
+        char image[64];
+        for (int i = 0; i < picture_count; ++i) {
+            node* item = append_child(items);
+            item->data.set_type(jt_nodes);
+            std::snprintf(image, sizeof image, "/pictures/img_%06d.%s", i / 2,
+                          i % 2 == 0 ? "jpg" : "png");
+            *add("image", jt_string, item)->data.string_ptr() = image;
+            *add("info_text", jt_string, item)->data.string_ptr() =
+                "Strand am Morgen, Wellen und Himmel, blau.";
+            add("memory", jt_nodes, item)->data.state_flags |= sf_array;
+            add("modified", jt_boolean, item)->data.value.boolean = false;
+        }
+    });
+}
+
 // Lists the folder and reads the caption beside every picture, nothing more; the number of
 // captions read.
 std::size_t list_and_read_captions()
@@ -147,6 +212,14 @@ BENCHMARK(scan_regex_filter)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", fastest);
+BENCHMARK(adopt_scanned)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(adopt_pairs)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
 BENCHMARK(catastrophic_pattern)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -198,6 +271,8 @@ int main(int argc, char** argv)
     };
     ratio("scan", "bare_list_and_read", "scan against a bare list-and-read loop", 2.5);
     ratio("scan_regex_filter", "scan", "scan with the filter ^img_0*[1-9] against without", 1.2);
+    ratio("adopt_scanned", "scan", "what the open adds to the scan, against the scan", 0.1);
+    ratio("adopt_pairs", "scan", "the same for 50,000 shared pairs, against the scan", 0.1);
     if (const auto c = ms.find("catastrophic_pattern"); c != ms.end())
         std::printf("(a+)+$ over %d names: %.0f ms (target: under 2000 ms)\n", picture_count,
                     c->second);

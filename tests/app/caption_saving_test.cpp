@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/bulk_edit.h"
 #include "app/caption_saving.h"
+#include "app/folder_scan.h"
 #include "app_fixture.h"
 #include "session_items.h"
 #include "trovix/json/binary.h"
@@ -139,13 +141,151 @@ TEST(CaptionSaving, PicturesSharingACaptionFileLeaveTheLaterCaption)
     AddItem(session, Utf8(folder.path() / "a.png"), "from png", true);
     AddItem(session, Utf8(folder.path() / "a.jpg"), "from jpg", true);
     AddItem(session, Utf8(folder.path() / "x.y.png"), "xy", true);
+    AddItem(session, Utf8(folder.path() / "x.bmp"), "unchanged", false);
 
-    EXPECT_EQ(SaveModifiedCaptions(session, 1, nothing_unreadable).saved, 3u);
+    EXPECT_EQ(SaveModifiedCaptions(session, 1, nothing_unreadable).saved, 4u);
 
     EXPECT_EQ(folder.read("a.txt"), "from jpg");
     EXPECT_EQ(folder.read("x.txt"), "xy");
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         EXPECT_FALSE(ItemModified(ItemAt(session, i))) << i;
+    // Every picture of a caption file shows what it holds now.
+    EXPECT_EQ(ItemText(ItemAt(session, 0), "info_text"), "from jpg");
+    EXPECT_EQ(ItemText(ItemAt(session, 3), "info_text"), "xy");
+}
+
+std::string Utf16(const std::u16string& text, bool big_endian)
+{
+    std::string bytes(big_endian ? "\xFE\xFF" : "\xFF\xFE");
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// A caption file as found, " x" put behind it, saved in each encoding and read again: the
+// text comes back as it was, whatever the file looked like before.
+TEST(CaptionSaving, AChangedCaptionReadsBackTheSameInEveryEncoding)
+{
+    struct Case {
+        const char* what;
+        std::string file;     // the caption file before
+        std::string expected; // its text after the insert, as UTF-8
+    };
+    const Case cases[] = {
+        {"Latin-1 without mark",
+         "Gr\xF6\xDF"
+         "e",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e x"},
+        {"UTF-8 without mark",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e x"},
+        {"UTF-8 mark, then bytes that look like a UTF-16 mark",
+         "\xEF\xBB\xBF\xFF\xFE"
+         "ab",
+         "\xC3\xBF\xC3\xBE"
+         "ab x"},
+        {"UTF-8 mark, text beginning with U+FEFF",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "ab",
+         "\xEF\xBB\xBF"
+         "ab x"},
+        {"UTF-16 LE, text beginning with U+FEFF", Utf16(u"\uFEFFab", false),
+         "\xEF\xBB\xBF"
+         "ab x"},
+        {"UTF-16 BE, text beginning with U+FEFF", Utf16(u"\uFEFFab", true),
+         "\xEF\xBB\xBF"
+         "ab x"},
+    };
+    for (const Case& c : cases) {
+        for (const int setting : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::string(c.what) + ", setting " + std::to_string(setting));
+            PictureFolder folder;
+            folder.caption("a.png", "");
+            folder.caption("a.txt", c.file);
+            json::node session;
+            std::set<trovix::path_t> unreadable;
+            ASSERT_TRUE(ScanPictureFolder(folder.library_path(), PictureExtensions, session, {},
+                                          unreadable));
+            InsertIntoCaptions(session, " x", true);
+            ASSERT_EQ(ItemText(ItemAt(session, 0), "info_text"), c.expected);
+            ASSERT_EQ(SaveModifiedCaptions(session, setting, unreadable).saved, 1u);
+
+            EXPECT_EQ(ReadCaptionText(Lib(folder.path() / "a.txt")), c.expected);
+        }
+    }
+}
+
+TEST(CaptionSaving, EightBitAndMarkLikeCaptionsAreWrittenInTheChosenEncoding)
+{
+    struct Case {
+        const char* what;
+        std::string caption; // "info_text" as it stands
+        int setting;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"Gr\u00F6\u00DFe as UTF-16 LE",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e Y",
+         2, Utf16(u"Gr\u00F6\u00DFe Y", false)},
+        {"Gr\u00F6\u00DFe as UTF-8 with mark",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e Y",
+         0,
+         "\xEF\xBB\xBF"
+         "Gr\xC3\xB6\xC3\x9F"
+         "e Y"},
+        // An older run kept 8-bit captions as their bytes: written as their text.
+        {"8-bit bytes of an older run as UTF-16 BE",
+         "Gr\xF6\xDF"
+         "e",
+         3, Utf16(u"Gr\u00F6\u00DFe", true)},
+        {"8-bit bytes of an older run as UTF-8",
+         "\xFF\xFE"
+         "ab x",
+         1,
+         "\xC3\xBF\xC3\xBE"
+         "ab x"},
+        // A text that begins with U+FEFF: without a mark of its own it would lose it.
+        {"U+FEFF as UTF-8",
+         "\xEF\xBB\xBF"
+         "ab",
+         1,
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "ab"},
+        {"U+FEFF as UTF-8 with mark",
+         "\xEF\xBB\xBF"
+         "ab",
+         0,
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "ab"},
+        {"U+FEFF as UTF-16 LE",
+         "\xEF\xBB\xBF"
+         "ab",
+         2, Utf16(u"\uFEFFab", false)},
+        {"U+FEFF as UTF-16 BE",
+         "\xEF\xBB\xBF"
+         "ab",
+         3, Utf16(u"\uFEFFab", true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureFolder folder;
+        json::node session;
+        AddItem(session, Utf8(folder.path() / "a.png"), c.caption, true);
+        EXPECT_EQ(SaveModifiedCaptions(session, c.setting, nothing_unreadable).saved, 1u);
+        EXPECT_EQ(folder.read("a.txt"), c.file);
+
+        json::node* caption = AddString(&session, "caption", c.caption);
+        EXPECT_TRUE(SaveItemText(Lib(folder.path() / "b.txt"), c.setting, caption));
+        EXPECT_EQ(folder.read("b.txt"), c.file);
+    }
 }
 
 TEST(CaptionSaving, CaptionsThatCannotOrMustNotBeWrittenStayModified)

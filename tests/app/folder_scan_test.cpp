@@ -210,11 +210,36 @@ TEST(FolderScan, ReadsCaptionsInEveryEncoding)
                      "\0S\0t\0r\0a\0n\0d\0 \0\xE4\x20\xAC\0 \xD8\x3D\xDE\x00",
                      26),
          text},
-        {"not UTF-8, kept as bytes",
-         "Gr\xFC\xDF"
+        // No mark and no valid UTF-8: an 8-bit file of an older tool.
+        {"Latin-1",
+         "Gr\xF6\xDF"
          "e\r\n",
-         "Gr\xFC\xDF"
+         "Gr\xC3\xB6\xC3\x9F"
          "e\r\n"},
+        {"Windows-1252",
+         "\x84"
+         "Gr\xF6\xDF"
+         "e\x93 \x80",
+         "\xE2\x80\x9E"
+         "Gr\xC3\xB6\xC3\x9F"
+         "e\xE2\x80\x9C \xE2\x82\xAC"},
+        // A UTF-8 mark in front of 8-bit bytes, as an older save with mark wrote them.
+        {"UTF-8 mark on Latin-1",
+         "\xEF\xBB\xBF"
+         "Gr\xF6\xDF"
+         "e",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"},
+        {"a mark, then bytes that look like another",
+         "\xEF\xBB\xBF\xFF\xFE"
+         "ab",
+         "\xC3\xBF\xC3\xBE"
+         "ab"},
+        {"U+FEFF after the mark",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "ab",
+         "\xEF\xBB\xBF"
+         "ab"},
     };
     for (const caption_case& c : cases) {
         SCOPED_TRACE(c.what);
