@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 #include "vcl/detail.h"
 
@@ -140,6 +142,17 @@ bool TFileOpenDialog::Execute()
             dialog.setOption(QFileDialog::ShowDirsOnly);
         } else {
             dialog.setFileMode(QFileDialog::ExistingFile);
+        }
+        // Qt's default column widths cut the German texts ("Verzeichnis", the dates): the
+        // columns follow their contents and the name takes the rest. The dialog lists
+        // folders only, so measuring them stays cheap.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.resize(760, 480);
+        if (auto* const view = dialog.findChild<QTreeView*>()) {
+            QHeaderView* const header = view->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
         }
         // A name given beforehand is the entry the user finds selected.
         if (!file_name_.IsEmpty())
