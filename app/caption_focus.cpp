@@ -1,6 +1,7 @@
 #include "app/caption_focus.h"
 
 #include "app/item_view.h"
+#include "app/session_document.h"
 
 std::optional<CaptionFocus> FocusedCaption(const TForm& form, const std::vector<TItemView*>& rows)
 {
@@ -11,7 +12,9 @@ std::optional<CaptionFocus> FocusedCaption(const TForm& form, const std::vector<
         const TItemView* const view = rows[row];
         if (view == nullptr || view->FMemo.get() != active)
             continue;
-        return CaptionFocus{row, view->FItem, view->FMemo->SelStart, view->FMemo->SelLength};
+        return CaptionFocus{row, view->FItem,
+                            view->FItem != nullptr ? ItemText(view->FItem, "image") : "",
+                            view->FMemo->SelStart, view->FMemo->SelLength};
     }
     return std::nullopt;
 }
@@ -26,10 +29,15 @@ void ParkListFocus(TScrollBar& bar, TPanel& list)
 
 bool GiveCaptionFocus(const CaptionFocus& focus, const std::vector<TItemView*>& rows)
 {
-    if (focus.item == nullptr)
-        return false;
+    const auto shows = [&focus](const trovix::json::node* item) {
+        if (item == nullptr)
+            return false;
+        if (focus.item != nullptr)
+            return item == focus.item;
+        return !focus.image.empty() && ItemText(item, "image") == focus.image;
+    };
     for (TItemView* const view : rows) {
-        if (view == nullptr || view->FItem != focus.item || !view->FMemo)
+        if (view == nullptr || !shows(view->FItem) || !view->FMemo)
             continue;
         TMemo& memo = *view->FMemo;
         memo.SetFocus();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "trovix/json/node.h"
@@ -16,6 +17,7 @@ class TItemView;
 struct CaptionFocus {
     std::size_t row = 0;                      // the row whose caption box has the focus
     const trovix::json::node* item = nullptr; // the picture that row shows; null for none
+    std::string image; // its file: finds the picture again once the list was read anew
     int sel_start = 0;
     int sel_length = 0;
 };
@@ -28,6 +30,7 @@ std::optional<CaptionFocus> FocusedCaption(const TForm& form, const std::vector<
 // the keys still scroll, else the list panel. Typed keys then go nowhere.
 void ParkListFocus(TScrollBar& bar, TPanel& list);
 
-// The caption box of the row that shows `focus.item` gets the focus with the caret and
-// selection it had (cut to its text); false when no row shows that picture.
+// The caption box of the row that shows the picture gets the focus with the caret and
+// selection it had (cut to its text); false when no row shows it. The picture is `item`, or
+// without one (a list read anew) the item of the same file.
 bool GiveCaptionFocus(const CaptionFocus& focus, const std::vector<TItemView*>& rows);
