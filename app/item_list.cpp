@@ -96,8 +96,7 @@ std::vector<PageEntry> PageEntries(node* items, int first, std::size_t rows, int
 
 // Points the rows at the page's items and shows their thumbnails: all loads are started
 // before the first join, so the page decodes in parallel.
-void FillPage(const std::vector<TItemView*>& rows, const std::vector<PageEntry>& page,
-              bool reload)
+void FillPage(const std::vector<TItemView*>& rows, const std::vector<PageEntry>& page, bool reload)
 {
     PageLoads loads(rows.size());
 

@@ -105,10 +105,10 @@ struct ShownWindow : app_test::MainWindowTest {
     void Wheel(int notches)
     {
         for (int i = 0; i < std::abs(notches); ++i) {
-            TMessage message{WM_MOUSEWHEEL,
-                             static_cast<WPARAM>(static_cast<std::uint16_t>(notches < 0 ? 120 : -120))
-                                 << 16,
-                             0, 0};
+            TMessage message{
+                WM_MOUSEWHEEL,
+                static_cast<WPARAM>(static_cast<std::uint16_t>(notches < 0 ? 120 : -120)) << 16, 0,
+                0};
             form->Dispatch(message);
         }
     }
@@ -300,8 +300,8 @@ TEST_F(ListFocus, EveryRebuildScrollsToTheLastPicture)
         {0, 800, 1300, 0, 7, 0, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.items << " items, " << c.open_height << " to "
-                                        << c.resized_height);
+        SCOPED_TRACE(testing::Message()
+                     << c.items << " items, " << c.open_height << " to " << c.resized_height);
         ResizeTo(c.open_height);
         OpenItems(c.items);
         form->scrlbrItems->Scroll(scEndScroll, c.position);
