@@ -6,6 +6,7 @@
 
 #include "app/Lumivant_FrameUnit.h"
 #include "app/Lumivant_MainUnit.h"
+#include "app/caption_focus.h"
 #include "app/error_messages.h"
 #include "app/item_page.h"
 #include "app/item_view.h"
@@ -25,12 +26,13 @@ void ClearPicture(TItemView& view)
     view.FImage->Invalidate();
 }
 
-// A row that shows no item shows nothing: a stale row would let a keystroke overwrite the
-// caption of an item it no longer stands for.
+// A row that shows no item shows nothing and takes no typing: a stale row would let a
+// keystroke overwrite the caption of an item it no longer stands for.
 void ClearRow(TItemView& view)
 {
     view.FItem = nullptr;
     view.SetInfoText({});
+    view.SetEditable(false);
     if (view.FLabel)
         view.FLabel->Caption = u"";
     ClearPicture(view);
@@ -75,22 +77,35 @@ private:
     std::vector<TItemView*> pending_;
 };
 
-// Points the rows at the items from `first` on and shows their thumbnails: all loads are
-// started before the first join, so the page decodes in parallel.
-void FillPage(const std::vector<TItemView*>& rows, node* items, int first, int total, bool reload)
+// The item each row is to show from `first` on (null: none), with its index.
+struct PageEntry {
+    node* item = nullptr;
+    long long index = -1;
+};
+
+std::vector<PageEntry> PageEntries(node* items, int first, std::size_t rows, int total)
 {
     const std::size_t available = items != nullptr ? items->data.nodes_ptr()->size() : 0;
-    const std::vector<long long> indices = PageItemIndices(first, rows.size(), total, available);
-    std::vector<bool> filled(rows.size(), false);
+    const std::vector<long long> indices = PageItemIndices(first, rows, total, available);
+    std::vector<PageEntry> page(rows);
+    for (std::size_t row = 0; row < rows; ++row)
+        if (indices[row] >= 0)
+            page[row] = {(*items->data.nodes_ptr())[static_cast<std::size_t>(indices[row])],
+                         indices[row]};
+    return page;
+}
+
+// Points the rows at the page's items and shows their thumbnails: all loads are started
+// before the first join, so the page decodes in parallel.
+void FillPage(const std::vector<TItemView*>& rows, const std::vector<PageEntry>& page, bool reload)
+{
     PageLoads loads(rows.size());
 
     for (std::size_t row = 0; row < rows.size(); ++row) {
         TItemView* const view = rows[row];
         if (view == nullptr)
             continue;
-        node* const item = indices[row] >= 0
-                               ? (*items->data.nodes_ptr())[static_cast<std::size_t>(indices[row])]
-                               : nullptr;
+        node* const item = page[row].item;
         if (item == nullptr) {
             ClearRow(*view);
             continue;
@@ -100,14 +115,14 @@ void FillPage(const std::vector<TItemView*>& rows, node* items, int first, int t
         if (reload && view->LoadThumbnail(picture))
             loads.Started(row, view);
         view->SetInfoText(trovix::to_utf16(ItemText(item, "info_text")));
+        view->SetEditable(true);
         if (view->FLabel)
-            view->FLabel->Caption = RowLabelText(indices[row], picture);
-        filled[row] = true;
+            view->FLabel->Caption = RowLabelText(page[row].index, picture);
     }
 
     for (std::size_t row = 0; row < rows.size(); ++row) {
         TItemView* const view = rows[row];
-        if (view == nullptr || !filled[row])
+        if (view == nullptr || page[row].item == nullptr)
             continue;
         // A reload that was refused or failed must not leave the previous item's picture
         // beside this item's caption; a refill without reload keeps the picture.
@@ -120,6 +135,18 @@ void FillPage(const std::vector<TItemView*>& rows, node* items, int first, int t
         if (reload && !shown)
             ClearPicture(*view);
     }
+}
+
+// The range of the bar for the rows there are: the last position shows the last item in the
+// last row, the first item shown stays where it can, and the bar shows exactly when not every
+// item fits.
+void SetScrollRange(TLumivant_MainForm& form)
+{
+    const ListScrollRange range = ScrollRangeFor(
+        form.scrlbrItems->Position, static_cast<int>(form.FItemViews.size()), form.FItemCount);
+    form.scrlbrItems->SetParams(range.position, 0, range.max);
+    form.scrlbrItems->LargeChange = range.page;
+    form.scrlbrItems->Visible = range.visible;
 }
 
 } // namespace
@@ -149,6 +176,8 @@ void TLumivant_MainForm::LayoutItemViews(TPanel* list)
     if (fit.rows <= 0)
         return;
     CreateItemViews(static_cast<unsigned>(fit.rows), list);
+    // Tab goes from the last row's caption on to the bar, and back.
+    scrlbrItems->TabOrder = fit.rows;
     int top = 0;
     for (TItemView* view : FItemViews) {
         view->Left = 0;
@@ -163,10 +192,18 @@ void TLumivant_MainForm::RebuildItemViews()
 {
     (void)LockWindowUpdate(pnlList->Handle);
     const trovix::_intern::finally unlock(&LockWindowUpdate, trovix::nullptr_t{});
+    // The rows go: a caption box with the focus hands it to the list first, so that it never
+    // falls on to the next control (the insert box).
+    const std::optional<CaptionFocus> focus = FocusedCaption(*this, FItemViews);
+    if (focus)
+        ParkListFocus(*scrlbrItems, *pnlList);
     pnlList->Height = ClientHeight - pnlTopPanel->Height - statStatus->Height;
     ClearItemViews();
     LayoutItemViews(pnlList);
+    SetScrollRange(*this);
     ShowItems(scrlbrItems->Position, FItemCount, true);
+    if (focus)
+        GiveCaptionFocus(*focus, FItemViews);
 }
 
 void TLumivant_MainForm::ClearItemViews()
@@ -186,13 +223,21 @@ void TLumivant_MainForm::ShowItems(int first, int count, bool reload)
 {
     if (FItemViews.empty())
         return;
+    const std::optional<CaptionFocus> focus = FocusedCaption(*this, FItemViews);
     try {
         statStatus->Panels->Items[0]->Text = PageStatusText(first, FItemViews.size(), count);
-        FillPage(FItemViews, SessionItems(FSession), first, count, reload);
+        const std::vector<PageEntry> page =
+            PageEntries(SessionItems(FSession), first, FItemViews.size(), count);
+        // A caption box never goes on to another picture while it has the focus.
+        if (focus && page[focus->row].item != focus->item)
+            ParkListFocus(*scrlbrItems, *pnlList);
+        FillPage(FItemViews, page, reload);
     } catch (const std::exception& e) {
         throw Exception(
             Format(u"Die Bilder können nicht angezeigt werden (%s).", {ErrorReasonOf(e)}));
     }
+    if (focus)
+        GiveCaptionFocus(*focus, FItemViews);
 }
 
 void TLumivant_MainForm::scrlbrItemsScroll(TObject* /*Sender*/, TScrollCode ScrollCode,

@@ -52,3 +52,13 @@ std::optional<int> WheelPosition(int position, int distance, int step, int min, 
         return std::nullopt;
     return static_cast<int>(std::clamp<long long>(moved, min, std::max(min, max)));
 }
+
+ListScrollRange ScrollRangeFor(int position, int rows, int count)
+{
+    ListScrollRange range;
+    range.max = std::max(count - std::max(rows, 0), 0);
+    range.position = std::clamp(position, 0, range.max);
+    range.page = std::max(rows, 1);
+    range.visible = range.max > 0;
+    return range;
+}

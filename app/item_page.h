@@ -36,3 +36,14 @@ System::UnicodeString RowLabelText(long long index, const trovix::path_t& pictur
 // The first item after one wheel message: one step (a row, or a page) per message whatever
 // the distance, kept inside [min, max]; nothing for a distance below a whole notch.
 std::optional<int> WheelPosition(int position, int distance, int step, int min, int max);
+
+// The scroll bar for `rows` rows over `count` items: the largest first item shows the last
+// item in the last row; `position` is kept where it can be; the bar shows only when not
+// every item fits; a page is the rows there are.
+struct ListScrollRange {
+    int position = 0;
+    int max = 0;
+    int page = 1;
+    bool visible = false;
+};
+ListScrollRange ScrollRangeFor(int position, int rows, int count);

@@ -84,6 +84,7 @@ void TItemView::CreateControls()
 
     FMemoFrame->BoundsRect = g.memo_frame;
     FImageBackdrop->BoundsRect = g.backdrop;
+    SetEditable(FItem != nullptr);
 }
 
 void TItemView::DeleteControls()
@@ -100,6 +101,15 @@ void TItemView::SetInfoText(const trovix::u16string& text)
     const TChangeTextGuard guard(this);
     FLineBreak = LineBreakOf(std::u16string_view(text)).value_or(LineBreak::crlf);
     FMemo->Text = trovix::utf16_to_unicode_string(text);
+}
+
+void TItemView::SetEditable(bool editable)
+{
+    if (!FMemo)
+        return;
+    if (FMemo->ReadOnly == editable)
+        FMemo->ReadOnly = !editable;
+    FMemo->Enabled = editable;
 }
 
 void TItemView::MemoChange(TObject* Sender)

@@ -25,6 +25,9 @@ public:
 
     // Shows the caption without recording it as an edit.
     void SetInfoText(const trovix::u16string& text);
+    // Whether the caption box takes typing: a row without an item keeps it read-only, and
+    // it takes no focus by click or Tab. A new row has no item yet.
+    void SetEditable(bool editable);
     // The memo's OnChange: records a user edit in the item.
     void MemoChange(TObject* Sender);
 

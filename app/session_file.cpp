@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "app/Lumivant_MainUnit.h"
+#include "app/caption_focus.h"
 #include "app/caption_saving.h"
 #include "app/folder_dialog.h"
 #include "app/item_view.h"
@@ -99,6 +100,10 @@ void TLumivant_MainForm::OpenFolder(const trovix::path_t& requested)
         MessageDlg(UnreadableSessionMessage(kept_as), mtWarning, {mbOK}, 0);
     }
 
+    // The items are read anew: a caption box with the focus finds its picture by its file.
+    std::optional<CaptionFocus> focus = FocusedCaption(*this, FItemViews);
+    if (focus)
+        focus->item = nullptr;
     DetachRows(*this);
     clear_nodes(*FSession.data.nodes_ptr());
     try {
@@ -116,6 +121,8 @@ void TLumivant_MainForm::OpenFolder(const trovix::path_t& requested)
         else
             ShowEmptyList(*this);
         RebuildItemViews();
+        if (focus)
+            GiveCaptionFocus(*focus, FItemViews);
         UpdateModifiedStatus();
     } catch (...) {
         // Nothing half-open stays: an empty list, no folder, no session file of ours (one that

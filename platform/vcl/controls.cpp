@@ -238,6 +238,18 @@ void TControl::apply_bounds()
 
 void TControl::bounds_changed(int, int) {}
 
+void TControl::defocus()
+{
+    QWidget* const w = widget();
+    if (w == nullptr || parent_ == nullptr || parent_->IsDestroying())
+        return;
+    const QWidget* const focus = w->window()->focusWidget();
+    if (focus == nullptr || (focus != w && !w->isAncestorOf(focus)))
+        return;
+    if (QWidget* const to = parent_->widget())
+        to->setFocus(Qt::OtherFocusReason);
+}
+
 void TControl::request_parent_realign()
 {
     if (parent_ != nullptr)
@@ -266,6 +278,8 @@ void TControl::SetVisible(bool visible)
     if (visible == visible_)
         return;
     visible_ = visible;
+    if (!visible)
+        defocus();
     if (QWidget* const w = widget(); w != nullptr && parent_ != nullptr)
         w->setVisible(visible);
     if (align_ != alNone)
@@ -277,6 +291,8 @@ void TControl::SetEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
+    if (!enabled)
+        defocus();
     if (QWidget* const w = widget())
         w->setEnabled(enabled);
 }
@@ -287,8 +303,10 @@ void TControl::SetParent(TWinControl* parent)
         return;
     if (parent == this)
         throw Exception(u"Ein Steuerelement kann nicht sein eigenes übergeordnetes Element sein.");
-    if (parent_ != nullptr)
+    if (parent_ != nullptr) {
+        defocus();
         parent_->remove_control(this);
+    }
     parent_ = parent;
     if (QWidget* const w = widget()) {
         w->setParent(parent != nullptr ? parent->client_widget() : nullptr);
@@ -384,6 +402,7 @@ TWinControl::~TWinControl()
     // Leave the parent while this is still a windowed control: once this part is gone,
     // ~TControl could no longer tell the parent to drop it from its tab list.
     if (TWinControl* const parent = GetParent()) {
+        defocus();
         parent->remove_control(this);
         parent_ = nullptr;
     }
@@ -439,17 +458,28 @@ void TWinControl::restack()
             control->widget()->raise();
 }
 
+void TWinControl::collect_tab_stops(std::vector<QWidget*>& stops) const
+{
+    QWidget* const w = widget();
+    if (w == nullptr)
+        return;
+    if (w->focusPolicy() != Qt::NoFocus) {
+        if (tab_stop_)
+            stops.push_back(w);
+        return;
+    }
+    // A panel is no stop itself: Tab goes through its children in their order.
+    for (const TWinControl* child : tab_list_)
+        child->collect_tab_stops(stops);
+}
+
 void TWinControl::apply_tab_chain()
 {
-    QWidget* previous = nullptr;
-    for (TWinControl* control : tab_list_) {
-        QWidget* const w = control->widget();
-        if (w == nullptr || !control->tab_stop_ || w->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous != nullptr)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
+    std::vector<QWidget*> stops;
+    for (const TWinControl* control : tab_list_)
+        control->collect_tab_stops(stops);
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 int TWinControl::GetTabOrder() const

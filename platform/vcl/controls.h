@@ -206,6 +206,10 @@ protected:
     void set_bounds_quiet(int left, int top, int width, int height);
     // Aligned controls ask their parent to place its aligned children again.
     void request_parent_realign();
+    // When the window's keyboard focus is in this control, it goes to the parent first: a
+    // control that is hidden, disabled or taken away hands the focus to its parent, so it
+    // never jumps on to some other control of the window.
+    void defocus();
 
     friend class TWinControl;
 
@@ -278,6 +282,9 @@ private:
     void remove_control(TControl* control);
     void restack();
     void apply_tab_chain();
+    // The widgets that Tab visits inside this child, in order: itself when it takes the
+    // focus, else (a panel) those of its own children.
+    void collect_tab_stops(std::vector<QWidget*>& stops) const;
 
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tab_list_;

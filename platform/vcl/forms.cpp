@@ -213,6 +213,42 @@ void TForm::SetVisible(bool visible)
     window()->setVisible(visible);
 }
 
+namespace {
+
+// The windowed control among `parent`'s descendants that stands on `w`.
+TWinControl* control_on(const TWinControl& parent, const QWidget* w)
+{
+    for (int i = 0; i < parent.GetControlCount(); ++i) {
+        auto* const child = dynamic_cast<TWinControl*>(parent.GetControl(i));
+        if (child == nullptr)
+            continue;
+        if (child->widget() == w)
+            return child;
+        if (TWinControl* const found = control_on(*child, w))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TWinControl* TForm::GetActiveControl() const
+{
+    // The window's focus child stays while the window is inactive; a control's inner
+    // widgets (a memo's viewport) count as the control.
+    const QWidget* const top = window();
+    for (const QWidget* w = top->focusWidget(); w != nullptr && w != top; w = w->parentWidget())
+        if (TWinControl* const control = control_on(*this, w))
+            return control;
+    return nullptr;
+}
+
+void TForm::SetActiveControl(TWinControl* control)
+{
+    if (control != nullptr)
+        control->SetFocus();
+}
+
 void TForm::SetCaption(UnicodeString caption)
 {
     caption_ = std::move(caption);

@@ -53,6 +53,13 @@ public:
     vcl::property<TForm, TPosition, &TForm::GetPosition, &TForm::SetPosition> Position{this};
     vcl::property<TForm, TMainMenu*, &TForm::GetMenu, &TForm::SetMenu> Menu{this};
 
+    // The control of this window that has the keyboard focus, also while another window is
+    // active (null when none has it); setting it gives that control the focus.
+    TWinControl* GetActiveControl() const;
+    void SetActiveControl(TWinControl* control);
+    vcl::property<TForm, TWinControl*, &TForm::GetActiveControl, &TForm::SetActiveControl>
+        ActiveControl{this};
+
     TCloseQueryEvent OnCloseQuery;
 
     // Asks OnCloseQuery; when the close goes ahead the form hides, and closing the main form

@@ -1,14 +1,18 @@
 #include "vcl/stdctrls.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -41,7 +45,8 @@ UnicodeString crlf_lines(const UnicodeString& text)
 }
 
 // The list's scroll bar: the wheel belongs to the window, and every gesture ends with one
-// end-of-scroll report.
+// end-of-scroll report: a click or a drag when the button is let go, a key when it is
+// released, a choice from the bar's own menu at once.
 class ScrollBarWidget : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
@@ -60,6 +65,27 @@ protected:
         QScrollBar::keyReleaseEvent(event);
         if (!event->isAutoRepeat())
             finish();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QScrollBar::contextMenuEvent(event);
+        finish();
+    }
+    // The original blinks the thumb of a focused bar; a frame inside it shows the same here.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    QStyle::SC_ScrollBarSlider, this);
+        if (thumb.width() < 6 || thumb.height() < 6)
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(thumb.adjusted(2, 2, -2, -2));
     }
 
 private:
@@ -225,6 +251,59 @@ void TMemo::SetWordWrap(bool value)
     impl_->edit->setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
+namespace {
+
+// Text counts CR LF where the document has one block separator.
+int text_position(const QTextDocument& document, int position)
+{
+    return position + document.findBlock(position).blockNumber();
+}
+
+int document_position(const QTextDocument& document, int text_position)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const int start = block.position() + block.blockNumber();
+        const int length = block.length() - 1; // without its separator
+        if (text_position <= start + length + 1 || !block.next().isValid())
+            return block.position() + std::clamp(text_position - start, 0, length);
+    }
+    return 0;
+}
+
+} // namespace
+
+int TMemo::GetSelStart() const
+{
+    const QTextCursor cursor = impl_->edit->textCursor();
+    return text_position(*impl_->edit->document(), cursor.selectionStart());
+}
+
+void TMemo::SetSelStart(int value)
+{
+    QTextCursor cursor = impl_->edit->textCursor();
+    cursor.setPosition(document_position(*impl_->edit->document(), std::max(value, 0)));
+    impl_->edit->setTextCursor(cursor);
+}
+
+int TMemo::GetSelLength() const
+{
+    const QTextCursor cursor = impl_->edit->textCursor();
+    const QTextDocument& document = *impl_->edit->document();
+    return text_position(document, cursor.selectionEnd()) -
+           text_position(document, cursor.selectionStart());
+}
+
+void TMemo::SetSelLength(int value)
+{
+    const QTextDocument& document = *impl_->edit->document();
+    QTextCursor cursor = impl_->edit->textCursor();
+    const int start = cursor.selectionStart();
+    const int end = text_position(document, start) + std::max(value, 0);
+    cursor.setPosition(start);
+    cursor.setPosition(document_position(document, end), QTextCursor::KeepAnchor);
+    impl_->edit->setTextCursor(cursor);
+}
+
 void TMemo::apply_color()
 {
     QPalette palette = impl_->edit->palette();
@@ -367,6 +446,8 @@ void TLabel::adjust_size()
 TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner, new ScrollBarWidget(Qt::Horizontal))
 {
     auto* const bar = static_cast<ScrollBarWidget*>(widget());
+    // A tab stop that the keys move; a click leaves the focus where it is.
+    bar->setFocusPolicy(Qt::TabFocus);
     bar->gesture_ended = [this] {
         vcl::detail::guarded(this, [this] { Scroll(scEndScroll, position_); });
     };
@@ -400,6 +481,13 @@ TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner, new ScrollBarWidg
         bar->in_gesture = true;
         const int proposed = bar->sliderPosition();
         vcl::detail::guarded(this, [&] { Scroll(code, proposed); });
+    });
+    // A move that is no action ("Scroll here" of the bar's menu) takes the thumb there.
+    QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [this, bar](int value) {
+        if (value == position_)
+            return;
+        bar->in_gesture = true;
+        vcl::detail::guarded(this, [&] { Scroll(scPosition, value); });
     });
     QObject::connect(bar, &QAbstractSlider::sliderPressed, bar, [bar] { bar->in_gesture = true; });
     QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [this] {

@@ -75,6 +75,16 @@ public:
     vcl::property<TMemo, bool, &TMemo::GetReadOnly, &TMemo::SetReadOnly> ReadOnly{this};
     vcl::property<TMemo, bool, &TMemo::GetWordWrap, &TMemo::SetWordWrap> WordWrap{this};
 
+    // The selection counted in the characters of Text (a line break is two, CR LF). Setting
+    // SelStart puts the caret there with nothing selected; SelLength then selects that many
+    // from SelStart on, with the caret at its end. Positions past the end mean the end.
+    int GetSelStart() const;
+    void SetSelStart(int value);
+    int GetSelLength() const;
+    void SetSelLength(int value);
+    vcl::property<TMemo, int, &TMemo::GetSelStart, &TMemo::SetSelStart> SelStart{this};
+    vcl::property<TMemo, int, &TMemo::GetSelLength, &TMemo::SetSelLength> SelLength{this};
+
     // Runs on every change of the text, by the user or by code; not when it stays the same.
     TNotifyEvent OnChange;
 

@@ -120,7 +120,8 @@ TEST_F(MainForm, ControlsAsTheDescriptionGivesThem)
          false,
          2},
         {u"pnlList", typeid(TPanel), u"Lumivant_MainForm", {0, 91, 804, 739}, u"", true, true, 0},
-        {u"scrlbrItems", typeid(TScrollBar), u"pnlList", {787, 0, 804, 648}, u"", true, true, 0},
+        // The bar comes after the four rows: Tab reaches it from the last row's caption.
+        {u"scrlbrItems", typeid(TScrollBar), u"pnlList", {787, 0, 804, 648}, u"", true, true, 4},
         {u"statStatus",
          typeid(TStatusBar),
          u"Lumivant_MainForm",
