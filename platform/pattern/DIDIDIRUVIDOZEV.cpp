@@ -53,12 +53,14 @@ extern "C" {
 std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_length,
                                         const char16_t* pattern, std::int32_t pattern_length)
 {
+    // The time budget counts from here, so a long compile leaves less for the match.
+    const auto deadline = pattern::coarse_now() + pattern::match_time_budget;
     if (!usable(name, name_length) || !usable(pattern, pattern_length) ||
         !within_limit(name_length) || !within_limit(pattern_length))
         return 0;
     try {
         auto& compiled = regex_cache.get(view(pattern, pattern_length), pattern::regex_options);
-        return compiled.matches(view(name, name_length)) ? 1 : 0;
+        return compiled.matches(view(name, name_length), deadline) ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -67,6 +69,7 @@ std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_
 std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_length,
                                         const char16_t* pattern, std::int32_t pattern_length)
 {
+    const auto deadline = pattern::coarse_now() + pattern::match_time_budget;
     if (!usable(name, name_length) || !usable(pattern, pattern_length) ||
         !within_limit(name_length) || !within_limit(pattern_length))
         return 0;
@@ -79,7 +82,7 @@ std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_
         }
         auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options);
         const auto subject = pattern::replace_lone_surrogates(view(name, name_length), name_buffer);
-        return compiled.matches(subject) ? 1 : 0;
+        return compiled.matches(subject, deadline) ? 1 : 0;
     } catch (...) {
         return 0;
     }
