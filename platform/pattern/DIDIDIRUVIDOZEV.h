@@ -3,10 +3,13 @@
 // pattern. Four C functions stand for the library's four ordinals. Text is UTF-16,
 // NUL-terminated; lengths count UTF-16 units without the terminator.
 //
-// Every call bounds its work, whatever it is given: a name or a pattern longer than
-// DIDIDIRUVIDOZEV_MAX_LENGTH units is no match at once, and a match that needs more than
-// the library's budget (a count of backtracking steps, and about 50 ms of work) is no match
-// either. A file name has at most 255 units, far inside both.
+// Every call bounds its work, whatever it is given, and returns within 100 ms (the worst
+// patterns known are measured by bench/pattern_bounds.cpp): a name or a pattern longer
+// than DIDIDIRUVIDOZEV_MAX_LENGTH units is no match at once; a match that needs more than
+// the library's budget (a count of backtracking steps, and 50 ms from the start of the
+// call) is no match either; a pattern whose character classes hold ranges so wide that
+// compiling them case-insensitively would take long is refused before compiling.
+// A file name has at most 255 units, far inside all of these.
 
 #include <cstdint>
 
@@ -41,7 +44,9 @@ DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* n
 // 0xF0000000 | min(character position, 0xFFF) << 12 | (PCRE2 error number & 0xFFF).
 // A null pointer or a negative length also gives a code with the top four bits set. A
 // pattern longer than DIDIDIRUVIDOZEV_MAX_LENGTH gives error 188 (PCRE2's "pattern string
-// too long") at the first character past the limit, capped like every position.
+// too long") at the first character past the limit, capped like every position; one whose
+// class ranges add up to more than four times Unicode gives error 120 ("too large") at the
+// class that goes over.
 DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_Validate(const char16_t* pattern,
                                                              std::int32_t pattern_length);
 
