@@ -15,9 +15,27 @@ bool usable(const char16_t* text, std::int32_t length)
     return text != nullptr && length >= 0;
 }
 
+// Names and patterns past the limit are refused before anything is compiled or matched, so
+// no call's work grows with what it is given.
+bool within_limit(std::int32_t length)
+{
+    return length <= DIDIDIRUVIDOZEV_MAX_LENGTH;
+}
+
 std::u16string_view view(const char16_t* text, std::int32_t length)
 {
     return {text, static_cast<std::size_t>(length)};
+}
+
+// Where a pattern over the limit goes wrong, in characters: a surrogate pair that straddles
+// the limit is the first character that does not fit.
+std::size_t first_character_past_limit(std::u16string_view text)
+{
+    const auto limit = static_cast<std::size_t>(DIDIDIRUVIDOZEV_MAX_LENGTH);
+    const std::size_t started = pattern::count_characters(text, limit);
+    const bool straddles = text[limit] >= 0xDC00 && text[limit] <= 0xDFFF &&
+                           text[limit - 1] >= 0xD800 && text[limit - 1] <= 0xDBFF;
+    return straddles ? started - 1 : started;
 }
 
 // The kept patterns: one per thread and kind of match, so threads never share PCRE2 state.
@@ -35,11 +53,14 @@ extern "C" {
 std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_length,
                                         const char16_t* pattern, std::int32_t pattern_length)
 {
-    if (!usable(name, name_length) || !usable(pattern, pattern_length))
+    // The time budget counts from here, so a long compile leaves less for the match.
+    const auto deadline = pattern::coarse_now() + pattern::match_time_budget;
+    if (!usable(name, name_length) || !usable(pattern, pattern_length) ||
+        !within_limit(name_length) || !within_limit(pattern_length))
         return 0;
     try {
         auto& compiled = regex_cache.get(view(pattern, pattern_length), pattern::regex_options);
-        return compiled.matches(view(name, name_length)) ? 1 : 0;
+        return compiled.matches(view(name, name_length), deadline) ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -48,7 +69,9 @@ std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_
 std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_length,
                                         const char16_t* pattern, std::int32_t pattern_length)
 {
-    if (!usable(name, name_length) || !usable(pattern, pattern_length))
+    const auto deadline = pattern::coarse_now() + pattern::match_time_budget;
+    if (!usable(name, name_length) || !usable(pattern, pattern_length) ||
+        !within_limit(name_length) || !within_limit(pattern_length))
         return 0;
     try {
         const std::u16string_view plain = view(pattern, pattern_length);
@@ -59,7 +82,7 @@ std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_
         }
         auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options);
         const auto subject = pattern::replace_lone_surrogates(view(name, name_length), name_buffer);
-        return compiled.matches(subject) ? 1 : 0;
+        return compiled.matches(subject, deadline) ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -71,6 +94,9 @@ std::int32_t DIDIDIRUVIDOZEV_Validate(const char16_t* pattern, std::int32_t patt
         return pattern::make_error_code(pattern::no_pattern_error, 0);
     try {
         const std::u16string_view text = view(pattern, pattern_length);
+        if (!within_limit(pattern_length))
+            return pattern::make_error_code(PCRE2_ERROR_PATTERN_STRING_TOO_LONG,
+                                            first_character_past_limit(text));
         const pattern::compiled_pattern compiled(text, pattern::regex_options);
         if (compiled.valid())
             return 0;

@@ -2,18 +2,30 @@
 // The companion pattern library: file-name matching by regular expression or plain
 // pattern. Four C functions stand for the library's four ordinals. Text is UTF-16,
 // NUL-terminated; lengths count UTF-16 units without the terminator.
+//
+// Every call bounds its work, whatever it is given, and returns within 100 ms (the worst
+// patterns known are measured by bench/pattern_bounds.cpp): a name or a pattern longer
+// than DIDIDIRUVIDOZEV_MAX_LENGTH units is no match at once; a match that needs more than
+// the library's budget (a count of backtracking steps, and 50 ms from the start of the
+// call) is no match either; a pattern whose character classes hold ranges so wide that
+// compiling them case-insensitively would take long is refused before compiling.
+// A file name has at most 255 units, far inside all of these.
 
 #include <cstdint>
 
 // Only these four calls leave the shared library.
 #define DIDIDIRUVIDOZEV_EXPORT __attribute__((visibility("default")))
 
+// The longest name or pattern, in UTF-16 units, that the calls look at.
+inline constexpr std::int32_t DIDIDIRUVIDOZEV_MAX_LENGTH = 4096;
+
 extern "C" {
 
 // Ordinal 1: 1 when the regular expression matches somewhere in the name, else 0. Case
 // counts unless the pattern says (?i); ^ and $ anchor. A lone surrogate in the name never
 // matches anything. An invalid pattern, a null pointer, a negative length and a pattern
-// that runs into the match limits give 0. The last pattern stays compiled per thread.
+// that runs into the match limits give 0, and so does a name or a pattern longer than
+// DIDIDIRUVIDOZEV_MAX_LENGTH. The last pattern stays compiled per thread.
 DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name,
                                                                std::int32_t name_length,
                                                                const char16_t* pattern,
@@ -21,7 +33,8 @@ DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* n
 
 // Ordinal 2: 1 when the plain pattern matches the name, else 0. Case never counts (Unicode
 // case folding). `*` stands for any run of characters, `?` for exactly one; a pattern
-// without them matches anywhere in the name, one with them must cover the whole name.
+// without them matches anywhere in the name, one with them must cover the whole name. A
+// name or a pattern longer than DIDIDIRUVIDOZEV_MAX_LENGTH gives 0.
 DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name,
                                                                std::int32_t name_length,
                                                                const char16_t* pattern,
@@ -29,7 +42,11 @@ DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* n
 
 // Ordinal 3: 0 for a regular expression that ordinal 1 accepts, else
 // 0xF0000000 | min(character position, 0xFFF) << 12 | (PCRE2 error number & 0xFFF).
-// A null pointer or a negative length also gives a code with the top four bits set.
+// A null pointer or a negative length also gives a code with the top four bits set. A
+// pattern longer than DIDIDIRUVIDOZEV_MAX_LENGTH gives error 188 (PCRE2's "pattern string
+// too long") at the first character past the limit, capped like every position; one whose
+// class ranges add up to more than four times Unicode gives error 120 ("too large") at the
+// class that goes over.
 DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_Validate(const char16_t* pattern,
                                                              std::int32_t pattern_length);
 

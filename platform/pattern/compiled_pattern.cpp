@@ -1,6 +1,9 @@
 #include "compiled_pattern.h"
 
+#include "class_ranges.h"
+
 #include <algorithm>
+#include <ctime>
 
 namespace pattern {
 
@@ -13,20 +16,44 @@ PCRE2_SPTR16 units(std::u16string_view text)
     return reinterpret_cast<PCRE2_SPTR16>(text.empty() ? empty : text.data());
 }
 
+// Called before every pattern item; a negative answer ends the match with that error.
+int stop_when_late(pcre2_callout_block_16*, void* deadline)
+{
+    return coarse_now() > *static_cast<const std::chrono::nanoseconds*>(deadline)
+               ? PCRE2_ERROR_CALLOUT
+               : 0;
+}
+
 } // namespace
 
-std::uint32_t match_limit_for(std::size_t subject_length)
+std::chrono::nanoseconds coarse_now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+std::uint32_t match_limit_for(std::size_t subject_length, std::size_t pattern_length)
 {
     constexpr std::size_t base = 2000;
-    constexpr std::size_t ceiling = 1000000;
+    constexpr std::size_t ceiling = 100000;
     const std::size_t n = std::min<std::size_t>(subject_length, 2000);
-    return static_cast<std::uint32_t>(std::min(base + n * n / 2, ceiling));
+    const std::size_t m = std::min<std::size_t>(pattern_length, ceiling);
+    return static_cast<std::uint32_t>(std::min(base + m + n * n / 2, ceiling));
 }
 
 compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t options)
+    : pattern_length_(text.size())
 {
+    const std::size_t too_wide = class_ranges_over_budget(text);
+    if (too_wide != std::u16string_view::npos) {
+        error_ = PCRE2_ERROR_PATTERN_TOO_LARGE;
+        error_offset_ = too_wide;
+        return;
+    }
     PCRE2_SIZE offset = 0;
-    code_.reset(pcre2_compile_16(units(text), text.size(), options, &error_, &offset, nullptr));
+    code_.reset(pcre2_compile_16(units(text), text.size(), options | PCRE2_AUTO_CALLOUT, &error_,
+                                 &offset, nullptr));
     if (!code_) {
         error_offset_ = offset;
         return;
@@ -50,11 +77,14 @@ compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t optio
     pcre2_set_heap_limit_16(match_context_.get(), heap_limit_kib);
 }
 
-bool compiled_pattern::matches(std::u16string_view subject)
+bool compiled_pattern::matches(std::u16string_view subject, std::chrono::nanoseconds deadline)
 {
     if (!code_)
         return false;
-    pcre2_set_match_limit_16(match_context_.get(), match_limit_for(subject.size()));
+    pcre2_set_match_limit_16(match_context_.get(),
+                             match_limit_for(subject.size(), pattern_length_));
+    // The context keeps the deadline's address only for this call; the next one sets it anew.
+    pcre2_set_callout_16(match_context_.get(), &stop_when_late, &deadline);
     const int result = pcre2_match_16(code_.get(), units(subject), subject.size(), 0, 0,
                                       match_data_.get(), match_context_.get());
     return result >= 0;

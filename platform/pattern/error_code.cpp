@@ -13,7 +13,7 @@ namespace {
 
 // Short German descriptions for the errors met while typing a pattern. The label that shows
 // them has room for about ten narrow characters after the position, so they stay terse.
-constexpr std::array<std::pair<int, const char16_t*>, 40> german_descriptions{{
+constexpr std::array<std::pair<int, const char16_t*>, 41> german_descriptions{{
     {no_pattern_error, u"kein Ausdruck"},
     {PCRE2_ERROR_END_BACKSLASH, u"\\ am Ende"},
     {PCRE2_ERROR_END_BACKSLASH_C, u"\\c am Ende"},
@@ -54,6 +54,7 @@ constexpr std::array<std::pair<int, const char16_t*>, 40> german_descriptions{{
     {PCRE2_ERROR_UTF16_ERR1, u"Surrogat"},
     {PCRE2_ERROR_UTF16_ERR2, u"Surrogat"},
     {PCRE2_ERROR_UTF16_ERR3, u"Surrogat"},
+    {PCRE2_ERROR_PATTERN_STRING_TOO_LONG, u"zu lang"},
 }};
 
 // The error number held in a code, its sign restored.
@@ -61,16 +62,6 @@ int error_number(std::uint32_t code)
 {
     const int field = static_cast<int>(code & field_mask);
     return field >= 0x800 ? field - 0x1000 : field;
-}
-
-std::u16string pcre2_text(int error)
-{
-    std::array<PCRE2_UCHAR16, 256> buffer{};
-    const int length = pcre2_get_error_message_16(error, buffer.data(), buffer.size());
-    if (length <= 0)
-        return u"ungültiger Ausdruck";
-    return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()),
-                          static_cast<std::size_t>(length));
 }
 
 std::u16string decimal(std::uint32_t value)
@@ -117,8 +108,8 @@ std::u16string error_message(std::int32_t code)
     std::u16string message = u"Fehler an Position " + decimal(position + 1) + u": ";
     const auto known = std::find_if(german_descriptions.begin(), german_descriptions.end(),
                                     [error](const auto& entry) { return entry.first == error; });
-    message +=
-        known != german_descriptions.end() ? std::u16string(known->second) : pcre2_text(error);
+    // The rarer errors share one word: PCRE2's own texts are English and too long for the label.
+    message += known != german_descriptions.end() ? known->second : u"ungültig";
     return message;
 }
 

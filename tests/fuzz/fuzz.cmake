@@ -8,8 +8,11 @@ foreach(source IN LISTS fuzz_sources)
   get_filename_component(name ${source} NAME_WE)
   # A run of the window's targets opens a whole folder: fewer of them keep ctest brief.
   set(fuzz_runs 20000)
+  set(leak_suppressions "")
   if(name MATCHES "^fuzz_(open_folder|load_options)$")
     set(fuzz_runs 1000)
+    # Leaks of the system's font library that the headless window loads; see lsan.supp.
+    set(leak_suppressions -DLSAN_SUPPRESSIONS=${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
   endif()
   if(LUMIVANT_LIBFUZZER)
     add_executable(${name} ${source})
@@ -30,7 +33,7 @@ foreach(source IN LISTS fuzz_sources)
 
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}>
       -DSEEDS=${seeds} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}_work -DRUNS=${fuzz_runs}
-      -P ${CMAKE_CURRENT_LIST_DIR}/run_fuzz.cmake)
+      ${leak_suppressions} -P ${CMAKE_CURRENT_LIST_DIR}/run_fuzz.cmake)
   else()
     add_executable(${name} ${source} ${CMAKE_CURRENT_LIST_DIR}/driver.cpp)
     add_test(NAME ${name} COMMAND ${name} ${fuzz_runs})

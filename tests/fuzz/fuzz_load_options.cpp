@@ -22,8 +22,8 @@ const char* const seeds[] = {
     "{\"application\": {\"output\": {\"encoding\": -1}, \"window\": {\"left\": -2147483648, "
     "\"top\": 1e300, \"width\": \"900\", \"height\": 0}, \"gui\": {\"preview\": null, "
     "\"scroll_page\": [true]}}, \"last_open\": 5}",
-    "{\"application\": {\"output\": {\"encoding\": 4}, \"window\": {\"left\": 99999999999, "
-    "\"width\": 2147483647, \"height\": -2147483648}}, \"last_open\": \"/nowhere\\u0000/x\"}",
+    ("{\"application\": {\"output\": {\"encoding\": 4}, \"window\": {\"left\": 99999999999, "
+     "\"width\": 2147483647, \"height\": -2147483648}}, \"last_open\": \"/nowhere\\u0000/x\"}"),
     "[{\"application\": 1}, \"last_open\"]",
 };
 

@@ -91,7 +91,7 @@ TEST(RegexMatch, Cases)
          u"^a.b$", 0},
         {"lone surrogate in the pattern is no match", u"a\xD800", u"a\xD800", 0},
         {"\\C is refused", u"ab", u"a\\Cb", 0},
-        {"a group repeated over a very long name", alternating(5000), u"^(a|b)*$", 1},
+        {"a group repeated over the longest name", alternating(4096), u"^(a|b)*$", 1},
         {"a NUL inside the name counts by length", std::u16string(u"a\0b", 3), u"^a\\x00b$", 1},
     };
     for (const auto& c : cases)
@@ -190,6 +190,45 @@ TEST(PatternCalls, ThreadsKeepTheirOwnPatterns)
     EXPECT_EQ(bad_two, 0);
 }
 
+TEST(PatternCalls, NamesAndPatternsOverTheLimitNeverMatch)
+{
+    constexpr std::size_t limit = DIDIDIRUVIDOZEV_MAX_LENGTH;
+    ASSERT_EQ(limit, 4096u);
+    // Patterns of a given length that match "a" and any run of 'a's with little work.
+    const auto regex_of = [](std::size_t length) {
+        std::u16string pattern = length % 2 == 0 ? u"^a" : u"a";
+        while (pattern.size() < length)
+            pattern += u"a?";
+        return pattern;
+    };
+    const auto plain_of = [](std::size_t length) {
+        return u"a" + std::u16string(length - 1, u'*');
+    };
+    struct limit_case {
+        const char* what;
+        std::u16string name;
+        std::u16string regex_pattern;
+        std::u16string plain_pattern;
+        std::int32_t expected;
+    };
+    const std::vector<limit_case> cases = {
+        {"name at the limit", std::u16string(limit, u'a'), u"a", u"a", 1},
+        {"name one unit over", std::u16string(limit + 1, u'a'), u"a", u"a", 0},
+        {"name of a million units", std::u16string(1u << 20, u'a'), u".*a.*j.*c.*d", u"a", 0},
+        {"pattern at the limit", u"a", regex_of(limit), plain_of(limit), 1},
+        {"pattern one unit over", u"a", regex_of(limit + 1), plain_of(limit + 1), 0},
+        {"pattern of a million units", u"a", regex_of(1u << 20), plain_of(1u << 20), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(regex(c.name, c.regex_pattern), c.expected) << c.what;
+        EXPECT_EQ(plain(c.name, c.plain_pattern), c.expected) << c.what;
+    }
+    // A refused long pattern leaves the kept one alone: the next short call still answers.
+    EXPECT_EQ(regex(u"ab", u"b$"), 1);
+    EXPECT_EQ(regex(u"ab", u"b$" + std::u16string(limit, u' ')), 0);
+    EXPECT_EQ(regex(u"ab", u"b$"), 1);
+}
+
 struct validate_case {
     std::u16string pattern;
     int error;              // PCRE2's error number
@@ -228,6 +267,40 @@ TEST(Validate, ErrorCodesAndGermanMessages)
     }
 }
 
+TEST(Validate, PatternsOverTheLimitAreTooLong)
+{
+    constexpr std::size_t limit = DIDIDIRUVIDOZEV_MAX_LENGTH;
+    EXPECT_EQ(validate(std::u16string(limit, u'a')), 0);
+    struct too_long_case {
+        const char* what;
+        std::u16string pattern;
+        std::uint32_t position; // characters from 0
+        const char16_t* text;
+    };
+    std::u16string faces;
+    for (std::size_t i = 0; i < limit / 2 + 1; ++i)
+        faces += u"😀";
+    const std::vector<too_long_case> cases = {
+        // Past 4095 characters the position is capped, like every position.
+        {"one unit over", std::u16string(limit + 1, u'a'), 0xFFF,
+         u"Fehler an Position 4096: zu lang"},
+        {"a million units", std::u16string(1u << 20, u'('), 0xFFF,
+         u"Fehler an Position 4096: zu lang"},
+        // Positions count characters: 2048 faces fit, the 2049th does not.
+        {"faces outside the BMP", faces, 2048, u"Fehler an Position 2049: zu lang"},
+        {"a face across the limit", std::u16string(limit - 1, u'a') + u"😀", 0xFFF,
+         u"Fehler an Position 4096: zu lang"},
+    };
+    for (const auto& c : cases) {
+        const std::int32_t code = validate(c.pattern);
+        const auto bits = static_cast<std::uint32_t>(code);
+        ASSERT_TRUE(has_mark(code)) << c.what;
+        EXPECT_EQ(bits & 0xFFF, 188u) << c.what; // PCRE2's "pattern string too long"
+        EXPECT_EQ((bits >> 12) & 0xFFF, c.position) << c.what;
+        EXPECT_EQ(message(code), c.text) << c.what;
+    }
+}
+
 TEST(Validate, AcceptsWhatMatchingAccepts)
 {
     for (const std::u16string pattern : {u"", u"^img_0*[1-9]", u"(?i)strand", u"(a+)+$", u" "})
@@ -242,10 +315,26 @@ TEST(Validate, AcceptsWhatMatchingAccepts)
 
 TEST(Validate, PositionIsCappedInTwelveBits)
 {
-    const std::int32_t code = validate(std::u16string(5000, u'a') + u"(");
+    // The longest pattern, failing at its last character, position 4096.
+    const std::int32_t code = validate(std::u16string(4095, u'a') + u"(");
     ASSERT_TRUE(has_mark(code));
     EXPECT_EQ((static_cast<std::uint32_t>(code) >> 12) & 0xFFF, 0xFFFu);
     EXPECT_EQ(static_cast<std::uint32_t>(code) & 0xFFF, 114u);
+}
+
+TEST(Message, EveryErrorIsShortGerman)
+{
+    // PCRE2's own texts are English sentences; every code, at the widest position, must
+    // still fit the label beside the check box.
+    std::vector<int> errors = {0, -3, -10, -21, 188, 0x7FE};
+    for (int error = 101; error <= 199; ++error)
+        errors.push_back(error);
+    for (const int error : errors) {
+        const std::uint32_t code = error_mark | 0xFFFu << 12 | (error & 0xFFF);
+        const std::u16string text = message(static_cast<std::int32_t>(code));
+        EXPECT_EQ(text.substr(0, 25), u"Fehler an Position 4096: ") << error;
+        EXPECT_LE(text.size(), 38u) << error << ": " << narrow(text);
+    }
 }
 
 TEST(Message, CodesWithoutTheMarkGiveTheEmptyText)
