@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "common/self_child.h"
 #include "session_items.h"
 #include "trovix/json/binary.h"
 #include "vcl/gui_environment.h"
@@ -112,28 +113,17 @@ protected:
         int ready[2];
         if (::pipe(ready) != 0)
             return -1;
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string filter = "--gtest_filter=CrashSaveChild.SavesEveryCaption";
-        const std::string folder_setting =
-            std::string(folder_variable) + "=" + folder.path().string();
-        const std::string ready_setting =
-            std::string(ready_variable) + "=" + std::to_string(ready[1]);
-        std::vector<std::string> environment{folder_setting, ready_setting};
-        for (char** entry = environ; *entry != nullptr; ++entry)
-            environment.emplace_back(*entry);
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                                const_cast<char*>("--gtest_brief=1"), nullptr};
+        lumivant_test::self_child_command command(
+            "CrashSaveChild.SavesEveryCaption",
+            {std::string(folder_variable) + "=" + folder.path().string(),
+             std::string(ready_variable) + "=" + std::to_string(ready[1])});
 
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(ready[0]);
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, STDOUT_FILENO);
-            ::execve(argv[0], argv.data(), envp.data());
+            command.exec();
             ::_exit(127);
         }
         ::close(ready[1]);

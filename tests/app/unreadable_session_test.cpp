@@ -17,6 +17,7 @@
 
 #include "app/session_file.h"
 #include "app_fixture.h"
+#include "common/self_child.h"
 #include "session_items.h"
 #include "trovix/json/binary.h"
 #include "vcl/gui_environment.h"
@@ -109,20 +110,11 @@ bool RunChild(const fs::path& folder, Folder kind)
     int done[2];
     if (::pipe(done) != 0)
         return false;
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=UnreadableSessionChild.Opens";
-    std::vector<std::string> environment{
-        std::string(folder_variable) + "=" + folder.string(),
-        std::string(case_variable) + "=" + (kind == Folder::writable ? "writable" : "read_only"),
-        std::string(done_variable) + "=" + std::to_string(done[1])};
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                            const_cast<char*>("--gtest_brief=1"), nullptr};
+    lumivant_test::self_child_command command(
+        "UnreadableSessionChild.Opens",
+        {std::string(folder_variable) + "=" + folder.string(),
+         std::string(case_variable) + "=" + (kind == Folder::writable ? "writable" : "read_only"),
+         std::string(done_variable) + "=" + std::to_string(done[1])});
     const bool root = ::geteuid() == 0;
 
     const pid_t child = ::fork();
@@ -131,7 +123,7 @@ bool RunChild(const fs::path& folder, Folder kind)
         if (root &&
             (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
+        command.exec();
         ::_exit(127);
     }
     ::close(done[1]);
