@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/Lumivant_MainUnit.h"
 #include "app/caption_text.h"
@@ -155,19 +156,20 @@ UnsavedCaptions FindUnsavedCaptions(const node& session, std::size_t limit)
     const node* items = SessionItems(session);
     if (items == nullptr)
         return unsaved;
+    // Pictures sharing a caption file are one caption: each file counts once.
+    std::unordered_set<std::u16string> counted;
     for (const node* item : items->data.nodes_ptr()->items) {
         if (!ItemModified(item))
             continue;
-        ++unsaved.count;
-        if (unsaved.first_files.size() >= limit)
-            continue;
         trovix::path_t file = CaptionPathOf(ItemText(item, "image"));
-        if (file.empty())
+        if (file.empty()) {
+            ++unsaved.count;
             continue;
-        bool named = false;
-        for (const trovix::path_t& earlier : unsaved.first_files)
-            named = named || earlier == file;
-        if (!named)
+        }
+        if (!counted.insert(file).second)
+            continue;
+        ++unsaved.count;
+        if (unsaved.first_files.size() < limit)
             unsaved.first_files.push_back(std::move(file));
     }
     return unsaved;

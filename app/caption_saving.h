@@ -53,8 +53,9 @@ std::set<trovix::path_t> UnreadableCaptionsOf(const trovix::json::node& session)
 SaveOutcome SaveModifiedCaptions(trovix::json::node& session, int setting,
                                  const std::set<trovix::path_t>& unreadable);
 
-// The items that are still modified: how many, and the caption files of the first of them
-// (distinct, at most `limit`; items without picture path are only counted).
+// The captions that are still modified: how many (a caption file shared by several items
+// counts once), and the first of their caption files (at most `limit`; items without
+// picture path are only counted).
 struct UnsavedCaptions {
     std::size_t count = 0;
     std::vector<trovix::path_t> first_files;

@@ -324,13 +324,15 @@ TEST(CaptionSaving, TheMessageNamesTheCountAndTheFirstFiles)
     json::node session;
     for (int i = 0; i < 8; ++i)
         AddItem(session, "/pics/p" + std::to_string(i) + ".png", "x", true);
-    AddItem(session, "/pics/p0.jpg", "x", true); // the same caption file is named once
+    // The same caption file is one caption: named once, counted once.
+    AddItem(session, "/pics/p0.jpg", "x", true);
+    AddItem(session, "/pics/p7.bmp", "x", true);
     const UnsavedCaptions unsaved = FindUnsavedCaptions(session, NamedFilesLimit);
-    ASSERT_EQ(unsaved.count, 9u);
+    ASSERT_EQ(unsaved.count, 8u);
     ASSERT_EQ(unsaved.first_files.size(), NamedFilesLimit);
 
     const std::string text = UnsavedCaptionsMessage(unsaved).utf8();
-    EXPECT_NE(text.find("9 Texte"), std::string::npos) << text;
+    EXPECT_NE(text.find("8 Texte"), std::string::npos) << text;
     EXPECT_NE(text.find("/pics/p0.txt"), std::string::npos) << text;
     EXPECT_NE(text.find("/pics/p4.txt"), std::string::npos) << text;
     EXPECT_EQ(text.find("/pics/p5.txt"), std::string::npos) << text;
