@@ -172,7 +172,7 @@ TEST_F(ListFocus, TheFocusStaysWithItsPictureOrLeavesTheCaptions)
         std::vector<std::string> expected = before;
         if (c.still_shown) {
             EXPECT_EQ(FocusedRow(), RowOf(2));
-            expected[2].replace(3, 2, "Q");
+            expected[2].erase(3, 2).insert(3, 1, 'Q');
         } else {
             EXPECT_EQ(RowOf(2), -1);
             EXPECT_EQ(FocusedRow(), -1);
@@ -332,7 +332,8 @@ struct ThumbnailFolder : ShownWindow {
     {
         ShownWindow::SetUp();
         for (int n = 0; n < Count; ++n) {
-            const std::string stem = "p" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+            std::string stem = n < 10 ? "p0" : "p";
+            stem += std::to_string(n);
             folder.picture(stem + ".png", 200, 20 + 10 * static_cast<unsigned>(n));
             folder.caption(stem + ".txt", stem);
         }

@@ -202,7 +202,9 @@ TEST(PatternCalls, NamesAndPatternsOverTheLimitNeverMatch)
         return pattern;
     };
     const auto plain_of = [](std::size_t length) {
-        return u"a" + std::u16string(length - 1, u'*');
+        std::u16string pattern(length, u'*');
+        pattern.front() = u'a';
+        return pattern;
     };
     struct limit_case {
         const char* what;
