@@ -28,26 +28,21 @@ struct FocusWindow : ::testing::Test {
     void SetUp() override
     {
         form->SetBounds(10, 10, 400, 400);
-        top = place(new TPanel(form.get()), form.get(), 0, 0, 400, 50);
-        edit = place(new TEdit(form.get()), top, 10, 10, 100, 20);
-        list = place(new TPanel(form.get()), form.get(), 0, 50, 400, 300);
-        bar = place(new TScrollBar(form.get()), list, 383, 0, 17, 300);
+        top = lumivant_test::place(new TPanel(form.get()), form.get(), 0, 0, 400, 50);
+        edit = lumivant_test::place(new TEdit(form.get()), top, 10, 10, 100, 20);
+        list = lumivant_test::place(new TPanel(form.get()), form.get(), 0, 50, 400, 300);
+        bar = lumivant_test::place(new TScrollBar(form.get()), list, 383, 0, 17, 300);
         bar->Kind = sbVertical;
         for (int i = 0; i < 3; ++i) {
-            rows.push_back(place(new TPanel(form.get()), list, 0, 100 * i, 383, 100));
-            memos.push_back(place(new TMemo(form.get()), rows.back(), 100, 10, 250, 80));
+            rows.push_back(
+                lumivant_test::place(new TPanel(form.get()), list, 0, 100 * i, 383, 100));
+            memos.push_back(
+                lumivant_test::place(new TMemo(form.get()), rows.back(), 100, 10, 250, 80));
         }
         bar->TabOrder = 3;
         form->Show();
         form->widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
-    }
-
-    template <class T> static T* place(T* control, TWinControl* parent, int l, int t, int w, int h)
-    {
-        control->Parent = parent;
-        control->SetBounds(l, t, w, h);
-        return control;
     }
 
     // A key as the window system delivers it: to the widget that has the focus.
@@ -97,7 +92,7 @@ TEST_F(FocusWindow, AControlThatLosesTheFocusHandsItToItsParent)
         {"deleted", [](TMemo* m) { delete m; }},
     };
     for (const Case& c : cases) {
-        auto* const memo = place(new TMemo(form.get()), rows[1], 100, 10, 250, 80);
+        auto* const memo = lumivant_test::place(new TMemo(form.get()), rows[1], 100, 10, 250, 80);
         memo->SetFocus();
         ASSERT_EQ(form->ActiveControl.get(), memo) << c.name;
         c.act(memo);

@@ -35,6 +35,14 @@ private:
 inline ::testing::Environment* const gui_environment =
     ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
+// Gives `control` its parent and bounds; hands the control back.
+template <class T> T* place(T* control, TWinControl* parent, int l, int t, int w, int h)
+{
+    control->Parent = parent;
+    control->SetBounds(l, t, w, h);
+    return control;
+}
+
 // Runs the event loop until `done` holds or the time is up.
 template <class Done> bool pump_until(Done done, int milliseconds = 3000)
 {

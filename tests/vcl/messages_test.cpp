@@ -142,29 +142,22 @@ struct WheelOverTheList : Shown {
     void SetUp() override
     {
         Shown::SetUp();
-        list = place(new TPanel(form.get()), form.get(), 0, 0, 300, 200);
-        bar = place(new TScrollBar(form.get()), list, 283, 0, 17, 200);
+        list = lumivant_test::place(new TPanel(form.get()), form.get(), 0, 0, 300, 200);
+        bar = lumivant_test::place(new TScrollBar(form.get()), list, 283, 0, 17, 200);
         bar->Kind = sbVertical;
-        row = place(new TPanel(form.get()), list, 0, 0, 283, 100);
-        label = place(new TLabel(form.get()), row, 100, 1, 150, 20);
+        row = lumivant_test::place(new TPanel(form.get()), list, 0, 0, 283, 100);
+        label = lumivant_test::place(new TLabel(form.get()), row, 100, 1, 150, 20);
         label->Caption = u"#1: strand";
-        long_memo = place(new TMemo(form.get()), row, 100, 30, 150, 60);
+        long_memo = lumivant_test::place(new TMemo(form.get()), row, 100, 30, 150, 60);
         UnicodeString text;
         for (int line = 0; line < 40; ++line)
             text += UnicodeString(u"a caption longer than its memo\r\n");
         long_memo->Text = text;
-        short_memo = place(new TMemo(form.get()), list, 100, 130, 150, 60);
+        short_memo = lumivant_test::place(new TMemo(form.get()), list, 100, 130, 150, 60);
         short_memo->Text = u"short";
-        edit = place(new TEdit(form.get()), list, 0, 130, 90, 20);
+        edit = lumivant_test::place(new TEdit(form.get()), list, 0, 130, 90, 20);
         form->widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
-    }
-
-    template <class T> static T* place(T* control, TWinControl* parent, int l, int t, int w, int h)
-    {
-        control->Parent = parent;
-        control->SetBounds(l, t, w, h);
-        return control;
     }
 
     static QScrollBar* text_bar(TMemo* memo)
