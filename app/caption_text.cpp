@@ -16,20 +16,6 @@ constexpr std::array<char16_t, 32> windows_1252_high = {
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
 };
 
-void append_utf8(trovix::u8string& out, char16_t unit)
-{
-    if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
-}
-
 } // namespace
 
 bool IsUtf8(std::string_view bytes)
@@ -54,8 +40,8 @@ trovix::u8string Windows1252ToUtf8(std::string_view bytes)
     text.reserve(bytes.size() + bytes.size() / 2);
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        append_utf8(text, byte >= 0x80 && byte < 0xA0 ? windows_1252_high[byte - 0x80]
-                                                      : static_cast<char16_t>(byte));
+        win32::utf::append_utf8(text, byte >= 0x80 && byte < 0xA0 ? windows_1252_high[byte - 0x80]
+                                                                  : static_cast<char16_t>(byte));
     }
     return text;
 }

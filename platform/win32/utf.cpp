@@ -7,6 +7,7 @@ bool in(unsigned char byte, unsigned char low, unsigned char high)
 {
     return byte >= low && byte <= high;
 }
+} // namespace
 
 void append_utf8(std::string& out, char32_t cp)
 {
@@ -26,6 +27,8 @@ void append_utf8(std::string& out, char32_t cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+namespace {
 
 void append_utf16(std::u16string& out, char32_t cp)
 {

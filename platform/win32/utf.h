@@ -16,6 +16,9 @@ char32_t decode_utf8(std::string_view data, std::size_t& pos, bool& valid);
 // Decodes one code point of UTF-16; an unpaired surrogate gives U+FFFD and valid false.
 char32_t decode_utf16(std::u16string_view data, std::size_t& pos, bool& valid);
 
+// Appends the UTF-8 form of a code point (a surrogate is written as it stands).
+void append_utf8(std::string& out, char32_t cp);
+
 // Whole-string conversions. `all_valid`, when given, reports whether no replacement
 // was needed.
 std::u16string utf8_to_utf16(std::string_view text, bool* all_valid = nullptr);
