@@ -1,6 +1,7 @@
 #include "app/config_folder.h"
 
 #include "trovix/filesystem.h"
+#include "trovix/finally.h"
 #include "trovix/path.h"
 #include "vcl/sysutils.h"
 #include "win32/error_text.h"
@@ -9,16 +10,6 @@
 namespace {
 
 constexpr const char16_t* ConfigBelowAppData = u"Lumivant\\config";
-
-// Frees the known folder's text however the lookup ends.
-class TaskText {
-public:
-    TaskText() = default;
-    ~TaskText() { CoTaskMemFree(text); }
-    TaskText(const TaskText&) = delete;
-    TaskText& operator=(const TaskText&) = delete;
-    PWSTR text = nullptr;
-};
 
 } // namespace
 
@@ -32,13 +23,14 @@ UnicodeString ConfigFolderMessage(const trovix::path_t& folder, unsigned error_c
 trovix::path_t MakeConfigFolder()
 {
     // The shell's lookup directly, not the library's, so that its code reaches the user.
-    TaskText app_data;
+    PWSTR app_data = nullptr;
     const HRESULT found =
-        SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &app_data.text);
-    if (found != S_OK || app_data.text == nullptr)
+        SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &app_data);
+    const trovix::_intern::finally release(CoTaskMemFree, static_cast<void*>(app_data));
+    if (found != S_OK || app_data == nullptr)
         throw Exception(Format(u"Der Ordner für die Programmdaten ist nicht verfügbar (%s).",
                                {UnicodeString(win32::hresult_text(found))}));
-    trovix::path_t folder(app_data.text);
+    trovix::path_t folder(app_data);
     trovix::add_trailing_separator(folder);
     folder = trovix::join_path(folder, trovix::path_t(ConfigBelowAppData));
     SetLastError(ERROR_SUCCESS);

@@ -1,6 +1,7 @@
 #include "app/folder_dialog.h"
 
 #include "trovix/filesystem.h"
+#include "trovix/finally.h"
 #include "trovix/path.h"
 #include "vcl/dialogs.h"
 #include "win32/shell.h"
@@ -47,11 +48,11 @@ FolderDialogStart FolderDialogStartOf(const trovix::path_t& open_folder,
 trovix::path_t HomeFolder()
 {
     PWSTR found = nullptr;
-    if (SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &found) != S_OK)
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &found);
+    const trovix::_intern::finally release(CoTaskMemFree, static_cast<void*>(found));
+    if (result != S_OK || found == nullptr)
         return {};
-    trovix::path_t home(found);
-    CoTaskMemFree(found);
-    return home;
+    return trovix::path_t(found);
 }
 
 void PrepareFolderDialog(TFileOpenDialog& dialog, const FolderDialogStart& start)
