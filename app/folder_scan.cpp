@@ -28,7 +28,8 @@ static_assert(std::endian::native == std::endian::little, "UTF-16 LE units are c
 
 // The caption's bytes as UTF-8, the byte-order mark deciding the encoding. Bytes without a
 // UTF-16 mark that are no valid UTF-8 are an 8-bit file of an older tool: Windows-1252.
-// False for UTF-16 with an odd number of bytes.
+// False for UTF-16 with an odd number of bytes or a surrogate without its partner: a save
+// could not give back such a unit.
 bool decode_caption(const std::vector<unsigned char>& bytes, trovix::u8string& text)
 {
     const trovix::encoding_info* found =
@@ -42,6 +43,8 @@ bool decode_caption(const std::vector<unsigned char>& bytes, trovix::u8string& t
             return false;
         trovix::u16string units(length / 2, u'\0');
         std::memcpy(units.data(), body, length);
+        if (!trovix::is_well_formed_utf16(units))
+            return false;
         trovix::utf16_to_utf8(units, text);
         return true;
     }
@@ -50,6 +53,8 @@ bool decode_caption(const std::vector<unsigned char>& bytes, trovix::u8string& t
             return false;
         trovix::_intern::u16be_string units(length / 2, u'\0');
         std::memcpy(units.data(), body, length);
+        if (!trovix::is_well_formed_utf16be(units))
+            return false;
         trovix::utf16be_to_utf8(units, text);
         return true;
     }

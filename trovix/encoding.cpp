@@ -188,6 +188,41 @@ bool utf8_to_utf16be(const u8string& source, _intern::u16be_string& target)
                           convert_to_utf16);
 }
 
+namespace {
+
+char16_t swapped(char16_t unit) noexcept
+{
+    return static_cast<char16_t>(((unit & 0xFF) << 8) | (unit >> 8));
+}
+
+template <typename Units, typename Unit> bool surrogates_pair_up(const Units& units, Unit unit_at)
+{
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = unit_at(units[i]);
+        if (unit < 0xD800 || unit > 0xDFFF)
+            continue;
+        if (unit > 0xDBFF || i + 1 == units.size())
+            return false; // a low one alone, or a high one at the end
+        const char16_t next = unit_at(units[i + 1]);
+        if (next < 0xDC00 || next > 0xDFFF)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
+bool is_well_formed_utf16(const u16string& units) noexcept
+{
+    return surrogates_pair_up(units, [](char16_t unit) { return unit; });
+}
+
+bool is_well_formed_utf16be(const _intern::u16be_string& units) noexcept
+{
+    return surrogates_pair_up(units, swapped);
+}
+
 u16string to_utf16(const u8string& source)
 {
     u16string result;

@@ -54,6 +54,12 @@ bool utf8_to_utf16(const u8string& source, u16string& target);
 bool utf16be_to_utf8(const _intern::u16be_string& source, u8string& target);
 bool utf8_to_utf16be(const u8string& source, _intern::u16be_string& target);
 
+// True when every surrogate of the units pairs up (a high one directly followed by a low
+// one): such a text converts to UTF-8 and back without a replacement character. The BE form
+// holds its units byte-swapped.
+bool is_well_formed_utf16(const u16string& units) noexcept;
+bool is_well_formed_utf16be(const _intern::u16be_string& units) noexcept;
+
 // The converted text, or the empty text when the conversion failed.
 u16string to_utf16(const u8string& source);
 

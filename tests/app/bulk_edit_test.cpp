@@ -339,3 +339,55 @@ TEST_F(BulkEditWindow, WithoutAFolderOnlyInsertTouchesTheStatusBar)
     EXPECT_EQ(panel(0).str(), u"Bilder: 1-4/0");
     EXPECT_EQ(panel(1).str(), u"");
 }
+
+// A UTF-16 caption with a surrogate that has no partner cannot be read whole: insert, undo and
+// save never write it, whatever the rest of the folder gets.
+TEST_F(BulkEditWindow, ACaptionWithALoneSurrogateKeepsItsBytes)
+{
+    auto bytes = [](std::initializer_list<int> values) {
+        std::string text;
+        for (const int value : values)
+            text += static_cast<char>(value);
+        return text;
+    };
+    struct lone_case {
+        const char* label;
+        std::string file;
+    };
+    const lone_case cases[] = {
+        {"high in the middle, le", bytes({0xFF, 0xFE, 'a', 0, 0x00, 0xD8, 'b', 0})},
+        {"low in the middle, le", bytes({0xFF, 0xFE, 'a', 0, 0x00, 0xDC, 'b', 0})},
+        {"high at the start, le", bytes({0xFF, 0xFE, 0x3D, 0xD8, 'b', 0})},
+        {"low at the start, le", bytes({0xFF, 0xFE, 0x00, 0xDE, 'b', 0})},
+        {"high at the end, le", bytes({0xFF, 0xFE, 'a', 0, 0x3D, 0xD8})},
+        {"low at the end, le", bytes({0xFF, 0xFE, 'a', 0, 0x00, 0xDE})},
+        {"two highs, le", bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x3D, 0xD8, 0x00, 0xDE})},
+        {"high in the middle, be", bytes({0xFE, 0xFF, 0, 'a', 0xD8, 0x00, 0, 'b'})},
+        {"low in the middle, be", bytes({0xFE, 0xFF, 0, 'a', 0xDC, 0x00, 0, 'b'})},
+        {"high at the start, be", bytes({0xFE, 0xFF, 0xD8, 0x3D, 0, 'b'})},
+        {"low at the start, be", bytes({0xFE, 0xFF, 0xDE, 0x00, 0, 'b'})},
+        {"high at the end, be", bytes({0xFE, 0xFF, 0, 'a', 0xD8, 0x3D})},
+        {"low at the end, be", bytes({0xFE, 0xFF, 0, 'a', 0xDE, 0x00})},
+    };
+    std::vector<std::pair<std::string, std::string>> captions{{"a", "plain"}};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        captions.emplace_back("lone" + std::to_string(i), cases[i].file);
+    open(captions);
+    ASSERT_EQ(shown().size(), 4u); // the rows that fit; the rest are checked on disk
+    EXPECT_EQ(shown()[1], u"");
+
+    form->mmoInsert->Text = u"X";
+    form->btnInsertClick(form->btnInsert);
+    form->Rck1Click(form->Rck1);
+    form->btnInsertClick(form->btnInsert);
+    app_test::ScriptedMessages messages({mrOk});
+    form->nderungspeichern1->Click();
+
+    EXPECT_EQ(folder.read("a.txt"), "Xplain");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        EXPECT_EQ(folder.read("lone" + std::to_string(i) + ".txt"), cases[i].file);
+    }
+    ASSERT_EQ(messages.asked.size(), 1u); // they are named, the change is kept
+    EXPECT_NE(messages.asked[0].utf8().find("lone0.txt"), std::string::npos);
+}
