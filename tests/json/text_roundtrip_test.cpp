@@ -142,6 +142,48 @@ TEST(JsonTextFile, DocumentsRoundTripByteForByte)
     }
 }
 
+// After the first write every number stays as it is: reading and writing again changes no
+// digit, also over many runs of the program.
+TEST(JsonTextFile, NumbersAreAFixedPointAfterTheFirstWrite)
+{
+    struct number_case {
+        const char* stored; // as a hand edit or an older writer left it
+        const char* written;
+    };
+    const number_case cases[] = {
+        {"1e30", "1e+30"},
+        {"1e-20", "1e-20"},
+        {"123.456", "123.456"},
+        {"999999999999999738409648128000.0", "9.999999999999997e+29"},
+        {"123.456000000000003", "123.456"},
+        {"0.1", "0.1"},
+        {"-2.5E3", "-2500.0"},
+        {"4.0", "4.0"},
+        {"0.000001", "1e-06"},
+        {"1.7976931348623157e308", "1.7976931348623157e+308"},
+        {"2.2250738585072014e-308", "2.2250738585072014e-308"},
+        {"4.9e-324", "5e-324"},
+        {"12345678901234567890", "12345678901234567168.0"},
+        {"-12345678901234567890", "-12345678901234567168.0"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"0.30000000000000004", "0.30000000000000004"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::string text = std::string("{\"n\":") + c.stored + "}";
+        for (int run = 0; run < 3; ++run) {
+            node tree;
+            ASSERT_TRUE(trovix::json::_intern::parse_json_text(text.data(),
+                                                               text.data() + text.size(), tree));
+            std::string again;
+            ASSERT_EQ(trovix::json::write_json_text(again, &tree, true, false), 0);
+            EXPECT_EQ(again, std::string("{\"n\":") + c.written + "}") << "run " << run;
+            text = std::move(again);
+        }
+    }
+}
+
 TEST(JsonTextFile, TextAfterTheObjectIsIgnored)
 {
     lumivant_test::scratch_folder folder;

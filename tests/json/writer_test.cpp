@@ -98,12 +98,17 @@ TEST(JsonWriter, Numbers)
         {100.0, "100.0"},
         {-0.25, "-0.25"},
         {0.1, "0.1"},
-        {2.0 / 3.0, "0.666666666666667"},
-        {1234.5678, "1234.567800000000034"},
-        {1e-20, "0.0"},
-        {-1e-20, "-0.0"},
+        // The shortest digits that read back to the same value.
+        {2.0 / 3.0, "0.6666666666666666"},
+        {1234.5678, "1234.5678"},
+        {123.456, "123.456"},
+        {1e-20, "1e-20"},
+        {-1e-20, "-1e-20"},
         {-0.0, "-0.0"},
-        {1e300, nullptr},
+        {1e30, "1e+30"},
+        {1e300, "1e+300"},
+        {12345678901234567890.0, "12345678901234567168.0"},
+        {5e-324, "5e-324"},
         // No JSON form: written as null so that the file reads back.
         {std::numeric_limits<double>::quiet_NaN(), "null"},
         {std::numeric_limits<double>::infinity(), "null"},
@@ -113,15 +118,7 @@ TEST(JsonWriter, Numbers)
         node root;
         add_real(&root, "x", c.value);
         const std::string text = text_of(&root, true);
-        if (c.text != nullptr) {
-            EXPECT_EQ(text, std::string("{\"x\":") + c.text + "}") << c.value;
-        } else {
-            const std::string digits = text.substr(5, text.size() - 6);
-            EXPECT_EQ(digits.size(), 303u);
-            EXPECT_EQ(digits.substr(0, 2), "10");
-            EXPECT_EQ(digits.substr(301), ".0");
-            EXPECT_EQ(digits.find('e'), std::string::npos);
-        }
+        EXPECT_EQ(text, std::string("{\"x\":") + c.text + "}") << c.value;
     }
 
     node root;

@@ -1,7 +1,10 @@
 #include "trovix/json/text_reader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <new>
 
 #include <boost/spirit/include/classic_core.hpp>
@@ -54,6 +57,27 @@ namespace {
 
 // Objects and arrays nested deeper than this fail the load instead of the stack.
 constexpr int max_depth = 1000;
+
+// The value of a number the grammar matched. Past the range of a double it is the infinity
+// of its sign, below the smallest one zero, as the grammar's own conversion gives them.
+double real_of(const char* first, const char* last)
+{
+    const bool negative = first != last && *first == '-';
+    if (first != last && (*first == '+' || *first == '-'))
+        ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    static_cast<void>(end);
+    if (error == std::errc::result_out_of_range) {
+        const char* const exponent =
+            std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
+        const bool tiny =
+            (exponent != last && exponent + 1 != last && exponent[1] == '-') ||
+            std::all_of(first, std::find(first, exponent, '.'), [](char c) { return c == '0'; });
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
 
 // The six white-space bytes of JSON text; never a locale's idea of white space.
 struct json_space_parser : sc::char_parser<json_space_parser> {
@@ -172,13 +196,15 @@ struct json_grammar : sc::grammar<json_grammar> {
         }
     };
 
+    // From the number's text, correctly rounded: the writer's shortest digits then read back
+    // to the very value they came from.
     struct set_real_a : action {
-        void operator()(double value) const
+        void operator()(text_iterator first, text_iterator last) const
         {
             if (*current == nullptr)
                 return;
             (*current)->data.set_type(jt_real);
-            (*current)->data.value.real = value;
+            (*current)->data.value.real = real_of(first.get(), last.get());
         }
     };
 
@@ -210,6 +236,8 @@ struct json_grammar : sc::grammar<json_grammar> {
             using sc::str_p;
             const sc::int_parser<std::int64_t, 10, 1, -1> integer_p;
             const sc::real_parser<double, sc::strict_real_parser_policies<double>> real_p;
+            // An integer past the 64-bit range is kept as the nearest real number.
+            const sc::real_parser<double, sc::real_parser_policies<double>> wide_integer_p;
             const auto unit = sc::c_escape_ch_p - ch_p('"');
             const auto depth_guard = eps_p(self.depth_ok);
 
@@ -218,13 +246,14 @@ struct json_grammar : sc::grammar<json_grammar> {
             member = name >> ch_p(':') >> value;
             name = ch_p('"') >> (*unit)[self.add_node] >> ch_p('"');
             value = object | empty_array | array | null | boolean[self.set_boolean] | string |
-                    real | integer;
+                    real | integer | wide_integer;
             array = depth_guard >> ch_p('[')[self.nav] >> array_item >>
                     *(ch_p(',') >> array_item) >> ch_p(']')[self.nav];
             empty_array = depth_guard >> ch_p('[')[self.nav] >> ch_p(']')[self.nav];
             null = str_p("null")[self.set_null];
             integer = integer_p[self.set_integer];
-            real = real_p[self.set_real];
+            real = (eps_p >> real_p)[self.set_real];
+            wide_integer = (eps_p >> wide_integer_p)[self.set_real];
             boolean = str_p("true") | str_p("false");
             string = ch_p('"') >> (*unit)[self.set_string] >> ch_p('"');
             array_item = eps_p[self.add_array_node] >> value;
@@ -233,7 +262,7 @@ struct json_grammar : sc::grammar<json_grammar> {
         const sc::rule<ScannerT>& start() const { return object; }
 
         sc::rule<ScannerT> object, member, name, value, array, empty_array, null, integer, real,
-            boolean, string, array_item;
+            wide_integer, boolean, string, array_item;
     };
 
     node* container;

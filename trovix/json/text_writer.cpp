@@ -43,7 +43,8 @@ void write_integer(std::ostream& out, std::int64_t value)
     out.write(buffer, result.ptr - buffer);
 }
 
-// Fixed notation, 15 decimals, trailing zeros cut but one digit kept after the point.
+// The shortest digits that read back to the same value, so that reading and writing again
+// changes nothing. A value without a point or exponent gets ".0": it stays a real number.
 // NaN and the infinities have no JSON form: they are written as null so the file stays
 // readable.
 void write_real(std::ostream& out, double value)
@@ -52,19 +53,12 @@ void write_real(std::ostream& out, double value)
         out << "null";
         return;
     }
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text.setf(std::ios::fixed, std::ios::floatfield);
-    text.precision(15);
-    text << value;
-    std::string digits = std::move(text).str();
-    const char* const first = digits.data();
-    std::size_t length =
-        static_cast<std::size_t>(skip_trailing_zeros(first, first + digits.size()) - first);
-    digits.resize(length);
-    if (length > 0 && digits[length - 1] == '.')
-        digits += '0';
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
     out << digits;
+    if (digits.find_first_of(".e") == std::string_view::npos)
+        out << ".0";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Writes a node tree as JSON text: objects put each member on a line of its own, indented
-// by two spaces a level; arrays stay on one line; reals in fixed notation without trailing
-// zeros. Numbers never depend on a locale.
+// by two spaces a level; arrays stay on one line; reals with the shortest digits that read
+// back to the same value, always with a point or an exponent. Numbers never depend on a
+// locale.
 
 #include <ostream>
 #include <string>
