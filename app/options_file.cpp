@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
 
 #include "app/Lumivant_MainUnit.h"
 #include "app/session_document.h"
+#include "app/session_file.h"
 #include "trovix/encoding.h"
 #include "trovix/filesystem.h"
 #include "trovix/json/node_path.h"
@@ -15,6 +19,7 @@
 #include "trovix/json/text_writer.h"
 #include "trovix/path.h"
 #include "vcl/screens.h"
+#include "win32/native_path.h"
 
 using namespace trovix::json;
 
@@ -99,6 +104,25 @@ bool overlaps(const TRect& a, const TRect& b)
 
 } // namespace
 
+bool LoadOptionsFile(const trovix::path_t& file, node& options)
+{
+    if (load_json_text(file, options))
+        return true;
+    // What the reader took in before the damage would be written back alone at the end.
+    clear_nodes(*options.data.nodes_ptr());
+    options.data.state_flags &= static_cast<std::uint16_t>(~sf_array);
+    return false;
+}
+
+bool IsKeptOptionsFile(const trovix::path_t& file)
+{
+    struct stat info {};
+    const std::optional<std::string> native = win32::to_native_path(file);
+    // Nothing there, nothing in it, or no file (the write refuses that): nothing to keep.
+    return native && ::stat(native->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size > 0;
+}
+
 trovix::path_t OptionsFilePath(const trovix::path_t& config_folder)
 {
     return trovix::append_path(config_folder, u"option.json");
@@ -159,8 +183,12 @@ TPoint VisibleWindowPosition(const TRect& bounds, const std::vector<TRect>& work
 void TLumivant_MainForm::LoadOptions()
 {
     try {
-        if (!load_json_text(OptionsFilePath(FConfigFolder), FOptions))
+        const trovix::path_t file = OptionsFilePath(FConfigFolder);
+        FOptionsUnreadable = false;
+        if (!LoadOptionsFile(file, FOptions)) {
+            FOptionsUnreadable = IsKeptOptionsFile(file);
             return;
+        }
         const WindowOptions values = ReadWindowOptions(FOptions);
         TMenuItem* const encodings[] = {UTF81, UTF8mitBOM1, UTF16LE1, UTF16BE1};
         encodings[values.encoding]->Checked = true;
@@ -214,7 +242,15 @@ void TLumivant_MainForm::SaveOptions()
         // A folder that is gone keeps the one read at the start.
         const bool folder_exists = !FFolder.empty() && trovix::is_directory(FFolder);
         WriteWindowOptions(FOptions, values, folder_exists ? &FFolder : nullptr);
-        save_json_text(OptionsFilePath(FConfigFolder), &FOptions, false);
+        const trovix::path_t file = OptionsFilePath(FConfigFolder);
+        // The file that could not be read is the user's: it is kept under another name
+        // first, and when it cannot be moved, it is not written over.
+        if (FOptionsUnreadable) {
+            if (SetAsideUnreadable(file).empty())
+                return;
+            FOptionsUnreadable = false;
+        }
+        save_json_text(file, &FOptions, false);
     } catch (const std::exception&) {
         // Nothing to tell: the next start simply finds the old options.
     }

@@ -23,6 +23,14 @@ struct WindowOptions {
 // option.json in `config_folder`.
 trovix::path_t OptionsFilePath(const trovix::path_t& config_folder);
 
+// Reads option.json into the empty root `options`: true when it was read whole. A file that
+// fails to read, half way or not at all, contributes nothing: `options` stays empty.
+bool LoadOptionsFile(const trovix::path_t& file, trovix::json::node& options);
+
+// True when a file at `file` that failed to read holds something the user may want back: a
+// regular file that is not empty. It is then set aside before option.json is written.
+bool IsKeptOptionsFile(const trovix::path_t& file);
+
 // The values of the tree; a key that is missing or of another type gives its default, an
 // encoding outside 1..3 gives 0, and a position or size keeps the low 32 bits of its value.
 WindowOptions ReadWindowOptions(const trovix::json::node& options);
