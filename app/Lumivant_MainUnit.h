@@ -1,7 +1,9 @@
 #pragma once
 // The main window of the caption editor.
 
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/shared_captions.h"
@@ -83,12 +85,17 @@ public:
     bool FModifiedShown = false;
     trovix::path_t FConfigFolder;
     trovix::json::node FOptions;
+    // option.json was there but could not be read: it is set aside before the first write
+    // ("option.json.unreadable"), so the user's file is never lost (options_file.cpp).
+    bool FOptionsUnreadable = false;
     trovix::path_t FFolder;
     trovix::path_t FSessionFile;
 
     // Caption files that existed at the scan but could not be read: never overwritten by a
     // save, since the user never saw their text (in memory only).
     std::set<trovix::path_t> FUnreadableCaptions;
+    // Why each caption file of the last save could not be written, in the user's words.
+    std::map<trovix::path_t, std::u16string> FSaveFailures;
     // The items that share a caption file, kept as one caption (shared_captions.cpp).
     SharedCaptions FSharedCaptions;
     // True while OpenFolder restores the filter controls from a session file: their

@@ -8,6 +8,7 @@
 
 #include "app/Lumivant_MainUnit.h"
 #include "app/caption_text.h"
+#include "app/folder_scan.h"
 #include "app/session_document.h"
 #include "app/shared_captions.h"
 #include "trovix/atomic_batch.h"
@@ -16,6 +17,7 @@
 #include "trovix/json/binary.h"
 #include "trovix/path.h"
 #include "trovix/text_file.h"
+#include "win32/error_text.h"
 
 using namespace trovix::json;
 
@@ -23,6 +25,8 @@ namespace {
 
 constexpr const char16_t* ModifiedNotice = u"Inhalt wurde geändert";
 constexpr std::size_t not_written = static_cast<std::size_t>(-1);
+// A caption file that existed but could not be read: its text was never shown.
+constexpr const char16_t* UnreadableReason = u"nicht lesbar";
 
 // One caption file of the save and the caption it receives (the last item's).
 struct StagedCaption {
@@ -120,6 +124,8 @@ SaveOutcome SaveModifiedCaptions(node& session, int setting,
             text = &decoded.emplace_back(Windows1252ToUtf8(*text));
         trovix::path_t target = CaptionPathOf(ItemText(item, "image"));
         if (target.empty() || unreadable.contains(target)) {
+            if (!target.empty())
+                outcome.reasons[target] = UnreadableReason;
             planned.emplace_back(item, not_written);
             continue;
         }
@@ -134,12 +140,28 @@ SaveOutcome SaveModifiedCaptions(node& session, int setting,
     // Every caption file is written beside its target first, then all are put in place.
     trovix::atomic_batch batch;
     std::vector<std::size_t> batch_slot(staged.size(), not_written);
+    std::vector<std::size_t> staged_of_slot;
     for (std::size_t i = 0; i < staged.size(); ++i) {
-        const CaptionEncoding encoding = CaptionEncodingFor(setting, *staged[i].text);
-        if (batch.stage_text(staged[i].target, *staged[i].text, encoding.id, encoding.bom))
+        const trovix::u8string& text = *staged[i].text;
+        const CaptionEncoding encoding = CaptionEncodingFor(setting, text);
+        // A file the next open would refuse as unreadable is not written at all.
+        if (trovix::encoded_text_size(text, encoding.id, encoding.bom) > CaptionSizeLimit) {
+            outcome.reasons[staged[i].target] = TooLargeReason;
+            continue;
+        }
+        if (batch.stage_text(staged[i].target, text, encoding.id, encoding.bom)) {
             batch_slot[i] = batch.size() - 1;
+            staged_of_slot.push_back(i);
+        } else {
+            outcome.reasons[staged[i].target] = win32::errno_text(batch.last_error());
+        }
     }
-    const std::vector<bool> committed = batch.commit();
+    std::vector<int> commit_errors;
+    const std::vector<bool> committed = batch.commit(&commit_errors);
+    for (std::size_t slot = 0; slot < committed.size(); ++slot)
+        if (!committed[slot])
+            outcome.reasons[staged[staged_of_slot[slot]].target] =
+                win32::errno_text(commit_errors[slot]);
 
     for (const auto& [item, file] : planned) {
         const bool written = file != not_written && batch_slot[file] != not_written &&
@@ -175,14 +197,18 @@ UnsavedCaptions FindUnsavedCaptions(const node& session, std::size_t limit)
     return unsaved;
 }
 
-UnicodeString UnsavedCaptionsMessage(const UnsavedCaptions& unsaved)
+UnicodeString UnsavedCaptionsMessage(const UnsavedCaptions& unsaved,
+                                     const std::map<trovix::path_t, std::u16string>& reasons)
 {
     UnicodeString text = unsaved.count == 1
                              ? UnicodeString(u"1 Text konnte nicht gespeichert werden:")
                              : Format(u"%d Texte konnten nicht gespeichert werden:",
                                       {static_cast<long long>(unsaved.count)});
-    for (const trovix::path_t& file : unsaved.first_files)
+    for (const trovix::path_t& file : unsaved.first_files) {
         text += UnicodeString(u"\n") + UnicodeString(std::u16string(trovix::display_path(file)));
+        if (const auto reason = reasons.find(file); reason != reasons.end())
+            text += UnicodeString(u" (") + UnicodeString(reason->second) + UnicodeString(u")");
+    }
     if (unsaved.count > unsaved.first_files.size())
         text += UnicodeString(u"\n…");
     text += UnicodeString(u"\n\nDie Änderungen bleiben erhalten.");
@@ -200,6 +226,8 @@ bool SaveItemText(const trovix::path_t& path, int setting, const node* caption)
         if (path.empty())
             return false;
         const CaptionEncoding encoding = CaptionEncodingFor(setting, text);
+        if (trovix::encoded_text_size(text, encoding.id, encoding.bom) > CaptionSizeLimit)
+            return false;
         return trovix::write_text_file(text, path, encoding.id, encoding.bom);
     } catch (...) {
         return false;
@@ -211,8 +239,9 @@ void TLumivant_MainForm::nderungspeichern1Click(TObject*)
     SaveAll(FSession);
     // The user asked for the save: captions that stay unsaved are named, not hidden.
     if (IsAnyItemModified())
-        MessageDlg(UnsavedCaptionsMessage(FindUnsavedCaptions(FSession, NamedFilesLimit)), mtError,
-                   {mbOK}, 0);
+        MessageDlg(
+            UnsavedCaptionsMessage(FindUnsavedCaptions(FSession, NamedFilesLimit), FSaveFailures),
+            mtError, {mbOK}, 0);
 }
 
 void TLumivant_MainForm::SaveAll(node& session)
@@ -222,7 +251,7 @@ void TLumivant_MainForm::SaveAll(node& session)
     if (find_child(&session, node_search::by_name("items")) == nullptr)
         return;
     const int setting = SaveSettingOf(UTF8mitBOM1->Checked, UTF16LE1->Checked, UTF16BE1->Checked);
-    SaveModifiedCaptions(session, setting, FUnreadableCaptions);
+    FSaveFailures = SaveModifiedCaptions(session, setting, FUnreadableCaptions).reasons;
     if (!FModifiedShown || !IsAnyItemModified())
         UpdateModifiedStatus();
 }

@@ -4,7 +4,9 @@
 // and the message about captions that could not be written.
 
 #include <cstddef>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "trovix/json/node.h"
@@ -37,7 +39,13 @@ inline constexpr unsigned MemoryLimit = 10;
 struct SaveOutcome {
     std::size_t saved = 0;
     std::size_t failed = 0;
+    // Each caption file that was not written, with the reason in German ("zu groß",
+    // "ist ein Ordner", ...).
+    std::map<trovix::path_t, std::u16string> reasons;
 };
+
+// The reason for a caption whose encoded form would be larger than the reader takes.
+inline constexpr const char16_t* TooLargeReason = u"zu groß";
 
 // The caption files of the items that the scan marked unreadable.
 std::set<trovix::path_t> UnreadableCaptionsOf(const trovix::json::node& session);
@@ -48,7 +56,8 @@ std::set<trovix::path_t> UnreadableCaptionsOf(const trovix::json::node& session)
 // caption first (UnifySharedCaptions) and write it once. A caption kept as 8-bit bytes is
 // written as its Windows-1252 text. An item without picture path, or whose caption file
 // is in `unreadable` (it existed but could not be read, so its text was never shown), is
-// not written and stays modified.
+// not written and stays modified; so is one whose file would be larger than the reader
+// takes (the next open would show it empty).
 
 SaveOutcome SaveModifiedCaptions(trovix::json::node& session, int setting,
                                  const std::set<trovix::path_t>& unreadable);
@@ -66,5 +75,6 @@ UnsavedCaptions FindUnsavedCaptions(const trovix::json::node& session, std::size
 inline constexpr std::size_t NamedFilesLimit = 5;
 
 // The German message about captions that could not be written, naming the count and the
-// first files as the user reads paths.
-UnicodeString UnsavedCaptionsMessage(const UnsavedCaptions& unsaved);
+// first files as the user reads paths, each with its reason from `reasons` where known.
+UnicodeString UnsavedCaptionsMessage(const UnsavedCaptions& unsaved,
+                                     const std::map<trovix::path_t, std::u16string>& reasons = {});

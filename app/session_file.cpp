@@ -216,7 +216,8 @@ bool TLumivant_MainForm::ConfirmSaveChanges()
                 // the outcome of this save, and nothing is replaced or closed.
                 if (!FSessionFile.empty())
                     save_json_binary(FSessionFile, &FSession);
-                MessageDlg(UnsavedCaptionsMessage(FindUnsavedCaptions(FSession, NamedFilesLimit)),
+                MessageDlg(UnsavedCaptionsMessage(FindUnsavedCaptions(FSession, NamedFilesLimit),
+                                                  FSaveFailures),
                            mtError, {mbOK}, 0);
                 return false;
             }

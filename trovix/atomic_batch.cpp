@@ -1,5 +1,6 @@
 #include "trovix/atomic_batch.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -18,11 +19,25 @@ atomic_batch::~atomic_batch() = default;
 
 bool atomic_batch::stage_text(const path_t& target, const u8string& text, int encoding, bool bom)
 {
-    if (target.find(u'\0') != path_t::npos)
+    if (target.find(u'\0') != path_t::npos) {
+        last_error_ = EINVAL;
         return false;
+    }
     auto file = std::make_unique<atomic_file>(target);
-    if (!file->is_open() || !write_text(file->file(), text, encoding, bom) || !file->finish())
+    if (!file->is_open()) {
+        last_error_ = file->error() != 0 ? file->error() : EIO;
         return false;
+    }
+    errno = 0;
+    if (!write_text(file->file(), text, encoding, bom)) {
+        // A conversion that failed sets no errno.
+        last_error_ = errno != 0 ? errno : EINVAL;
+        return false;
+    }
+    if (!file->finish()) {
+        last_error_ = file->error() != 0 ? file->error() : EIO;
+        return false;
+    }
     entries_.push_back(std::move(file));
     return true;
 }
@@ -32,7 +47,7 @@ std::size_t atomic_batch::size() const noexcept
     return entries_.size();
 }
 
-std::vector<bool> atomic_batch::commit()
+std::vector<bool> atomic_batch::commit(std::vector<int>* reasons)
 {
     std::vector<atomic_file*> files;
     files.reserve(entries_.size());
@@ -52,6 +67,12 @@ std::vector<bool> atomic_batch::commit()
         synced = sync_folder(folder);
     for (std::size_t i = 0; i < files.size(); ++i)
         written[i] = written[i] && folders.at(files[i]->folder());
+    if (reasons != nullptr) {
+        reasons->assign(files.size(), 0);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (!written[i])
+                (*reasons)[i] = files[i]->error() != 0 ? files[i]->error() : EIO;
+    }
     entries_.clear();
     return written;
 }

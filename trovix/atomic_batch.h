@@ -27,6 +27,8 @@ public:
     // is refused (as atomic_file refuses it) or a write fails: nothing is staged then and
     // the target stays as it was.
     bool stage_text(const path_t& target, const u8string& text, int encoding, bool bom);
+    // Why the last refused stage_text failed, as an errno value; 0 when none was refused.
+    int last_error() const noexcept { return last_error_; }
 
     // The number of staged entries.
     std::size_t size() const noexcept;
@@ -36,11 +38,13 @@ public:
     // syncs each folder once. Gives, for each staged entry in staging order, whether its
     // target now durably holds the new content; an entry whose sync or rename failed keeps
     // its old target, one whose folder could not be synced after the rename also gives
-    // false. The batch is empty afterwards.
-    std::vector<bool> commit();
+    // false. The batch is empty afterwards. With `reasons` given, it receives for each entry
+    // the errno value of its failure (0 for an entry written).
+    std::vector<bool> commit(std::vector<int>* reasons = nullptr);
 
 private:
     std::vector<std::unique_ptr<atomic_file>> entries_;
+    int last_error_ = 0;
 };
 
 // Removes the temporary files that an interrupted replacement left in `folder`: regular

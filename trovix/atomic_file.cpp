@@ -44,28 +44,36 @@ std::string name_of(const std::string& path)
 // The file a write to `path` reaches: symbolic links are followed to their final target.
 // Refused: a link loop, an existing target that is no regular file, a link whose target
 // does not exist (a planted link must not make a save create a file elsewhere).
-std::optional<std::string> resolve_target(std::string path, struct stat& info, bool& exists)
+// `error` tells why a target was refused.
+std::optional<std::string> resolve_target(std::string path, struct stat& info, bool& exists,
+                                          int& error)
 {
     for (int hops = 0; hops < 40; ++hops) {
         if (::lstat(path.c_str(), &info) != 0) {
             exists = false;
+            error = errno;
             if (errno != ENOENT || hops != 0)
                 return std::nullopt;
             return path;
         }
         if (!S_ISLNK(info.st_mode)) {
             exists = true;
-            if (!S_ISREG(info.st_mode))
+            if (!S_ISREG(info.st_mode)) {
+                error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
                 return std::nullopt;
+            }
             return path;
         }
         std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
         const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
+        if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) {
+            error = length < 0 ? errno : EINVAL;
             return std::nullopt;
+        }
         link.resize(static_cast<std::size_t>(length));
         path = link.front() == '/' ? link : folder_of(path) + "/" + link;
     }
+    error = ELOOP;
     return std::nullopt;
 }
 
@@ -154,25 +162,37 @@ atomic_file::atomic_file(std::u16string_view target)
 {
     const _intern::atomic_file_fault fault = take_fault();
     const std::optional<std::string> native = win32::to_native_path(target);
-    if (!native || native->empty() || native->back() == '/' ||
-        fault == _intern::atomic_file_fault::open)
+    if (!native || native->empty() || native->back() == '/') {
+        error_ = native && !native->empty() && native->back() == '/' ? EISDIR : EINVAL;
         return;
+    }
+    if (fault == _intern::atomic_file_fault::open) {
+        error_ = EACCES;
+        return;
+    }
     struct stat info {};
     bool exists = false;
-    const std::optional<std::string> resolved = resolve_target(*native, info, exists);
+    const std::optional<std::string> resolved = resolve_target(*native, info, exists, error_);
+    if (!resolved)
+        return;
     // Read-only is decided by the permission bits: root may write any file, but a file
     // without a write bit is one the user meant to keep.
-    if (!resolved ||
-        (exists && ((info.st_mode & 0222) == 0 || ::access(resolved->c_str(), W_OK) != 0)))
+    if (exists && ((info.st_mode & 0222) == 0 || ::access(resolved->c_str(), W_OK) != 0)) {
+        error_ = EACCES;
         return;
+    }
 
     std::string temporary;
     const int fd = create_temporary(*resolved, temporary);
-    if (fd < 0)
+    if (fd < 0) {
+        error_ = errno;
         return;
+    }
+    error_ = 0;
     if (exists) {
         // Keep who may read the file; the owner only where we are allowed to keep it.
         const bool kept = ::fchmod(fd, info.st_mode & 07777) == 0;
+        error_ = kept ? 0 : errno;
         const bool owner_kept = ::fchown(fd, info.st_uid, info.st_gid) == 0;
         static_cast<void>(owner_kept);
         if (!kept) {
@@ -188,6 +208,7 @@ atomic_file::atomic_file(std::u16string_view target)
     }
     file_ = write_fd < 0 ? nullptr : ::fdopen(write_fd, "wb");
     if (file_ == nullptr) {
+        error_ = errno;
         if (write_fd >= 0)
             ::close(write_fd);
         ::unlink(temporary.c_str());
@@ -217,10 +238,12 @@ bool atomic_file::finish() noexcept
 
 bool atomic_file::rename_into_place() noexcept
 {
-    if (!finished_ || fail_rename_ || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        discard();
-        return false;
-    }
+    if (!finished_)
+        return fail(error_ != 0 ? error_ : EIO);
+    if (fail_rename_)
+        return fail(EACCES);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return fail(errno);
     temporary_.clear();
     finished_ = false;
     return true;
@@ -232,14 +255,14 @@ bool atomic_file::close_temporary(bool sync) noexcept
         return false;
     std::FILE* file = file_;
     file_ = nullptr;
+    errno = 0;
     bool ok = std::fflush(file) == 0 && std::ferror(file) == 0;
     if (sync)
         ok = ok && !fail_sync_ && ::fsync(::fileno(file)) == 0;
+    const int error = errno != 0 ? errno : EIO;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        discard();
-        return false;
-    }
+    if (!ok)
+        return fail(error_ != 0 ? error_ : error);
     finished_ = true;
     return true;
 }
@@ -247,6 +270,13 @@ bool atomic_file::close_temporary(bool sync) noexcept
 bool atomic_file::sync_temporary() const noexcept
 {
     return finished_ && !fail_sync_ && sync_path(temporary_, O_NOFOLLOW) == 0;
+}
+
+bool atomic_file::fail(int error) noexcept
+{
+    error_ = error;
+    discard();
+    return false;
 }
 
 void atomic_file::discard() noexcept

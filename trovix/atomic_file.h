@@ -41,12 +41,17 @@ public:
     bool rename_into_place() noexcept;
     // The OS folder the target lies in (symbolic links resolved); empty when not open.
     const std::string& folder() const noexcept { return folder_; }
+    // Why the open or the last failed step failed, as an errno value (EISDIR for a folder
+    // where the file should be, EACCES for a file without write permission, ENOSPC, ...);
+    // 0 while nothing failed.
+    int error() const noexcept { return error_; }
 
 private:
     friend std::vector<bool> sync_finished(std::span<atomic_file* const> files);
     bool close_temporary(bool sync) noexcept;
     bool sync_temporary() const noexcept;
     void discard() noexcept;
+    bool fail(int error) noexcept;
 
     std::string target_;
     std::string folder_;
@@ -55,6 +60,7 @@ private:
     bool finished_ = false;
     bool fail_sync_ = false;
     bool fail_rename_ = false;
+    int error_ = 0;
 };
 
 // Makes the finished temporaries of `files` durable together: one sync of each file system

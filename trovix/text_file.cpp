@@ -117,6 +117,20 @@ bool write_text(std::FILE* file, const u8string& text, int encoding, bool bom)
            });
 }
 
+std::uint64_t encoded_text_size(const u8string& text, int encoding, bool bom) noexcept
+{
+    if (encoding != 1 && encoding != 2)
+        return text.size() + (bom ? get_encoding_info(0)->bom_length : 0);
+    // One unit for each character, two for those beyond U+FFFF (a four-byte sequence).
+    std::uint64_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
+    }
+    return 2 * units + get_encoding_info(static_cast<std::uint32_t>(encoding))->bom_length;
+}
+
 bool write_utf8_file(u8string_writer& writer, const char16_t* path, bool bom)
 {
     return replace_file(path, mark_of(writer, bom), writer.text().data(), byte_count(writer));
@@ -194,7 +208,9 @@ int read_stream_within(std::vector<unsigned char>& destination, std::size_t chun
     return found->id > 2 ? 0 : static_cast<int>(found->id);
 }
 
-// The text of the bytes in encoding `id` as UTF-8; false when they cannot be a text of it.
+// The text of the bytes in encoding `id` as UTF-8; false when they cannot be a text of it:
+// an odd count of UTF-16 bytes or a surrogate without its partner, which no UTF-8 text could
+// give back.
 bool decode_text(const std::vector<unsigned char>& bytes, int id, u8string& text)
 {
     switch (id) {
@@ -206,6 +222,8 @@ bool decode_text(const std::vector<unsigned char>& bytes, int id, u8string& text
             return false;
         u16string units(bytes.size() / 2, u'\0');
         copy_bytes(units.data(), bytes);
+        if (!is_well_formed_utf16(units))
+            return false;
         utf16_to_utf8(units, text);
         return true;
     }
@@ -214,6 +232,8 @@ bool decode_text(const std::vector<unsigned char>& bytes, int id, u8string& text
             return false;
         _intern::u16be_string units(bytes.size() / 2, u'\0');
         copy_bytes(units.data(), bytes);
+        if (!is_well_formed_utf16be(units))
+            return false;
         utf16be_to_utf8(units, text);
         return true;
     }

@@ -100,6 +100,10 @@ bool write_stream(std::basic_ostream<unsigned char>& stream, std::size_t chunk_s
 // Text files larger than this (16 MiB) are refused as unreadable before anything is read.
 inline constexpr std::uint64_t text_file_size_limit = 16 * 1024 * 1024;
 
+// The size in bytes of the file that write_text_file would write for the text (a well-formed
+// UTF-8 text), its mark included; measured without converting.
+std::uint64_t encoded_text_size(const u8string& text, int encoding, bool bom) noexcept;
+
 // Reads the whole stream, from its first byte, into `destination` without the mark.
 // Returns the encoding id found by the mark: 0 UTF-8 (also when there is no mark), 1 UTF-16
 // LE, 2 UTF-16 BE, or 3 when nothing could be read (also when memory ran out). A read that
@@ -108,8 +112,8 @@ int read_stream(std::vector<unsigned char>& destination, std::size_t chunk_size,
                 std::basic_istream<unsigned char>& stream);
 
 // The stream's text as UTF-8; false (destination untouched) when nothing could be read, a
-// UTF-16 text has an odd number of bytes, the stream is larger than text_file_size_limit or
-// memory ran out.
+// UTF-16 text has an odd number of bytes or a surrogate without its partner, the stream is
+// larger than text_file_size_limit or memory ran out.
 bool read_utf8_text(std::basic_istream<unsigned char>& stream, u8string& destination);
 
 // The whole text of a file, read on construction; empty when the file cannot be read

@@ -80,6 +80,7 @@ constexpr Words hresult_words[] = {
 constexpr Words errno_words[] = {
     {EROFS, u"Datenträger schreibgeschützt"},
     {EISDIR, u"ist ein Ordner"},
+    {ENOTDIR, u"ist eine Datei"}, // where a folder should be
     {ENOTEMPTY, u"Ordner nicht leer"},
     {EIO, u"Ein-/Ausgabefehler"},
     {EAGAIN, u"Ressource vorübergehend nicht verfügbar"},

@@ -155,7 +155,7 @@ HRESULT find_folder(REFKNOWNFOLDERID id, DWORD flags, std::u16string& result)
     const auto wide = win32::from_native_name(path);
     if (!wide || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
         return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
-    if (!is_directory(path)) {
+    if ((flags & KF_FLAG_DONT_VERIFY) == 0 && !is_directory(path)) {
         if ((flags & KF_FLAG_CREATE) == 0)
             return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
         const mode_t mode = id == FOLDERID_LocalAppData ? 0700 : 0755;

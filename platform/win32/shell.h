@@ -21,13 +21,18 @@ constexpr KNOWNFOLDERID FOLDERID_Profile{
 constexpr KNOWNFOLDERID FOLDERID_LocalAppData{
     0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
 
-enum KNOWN_FOLDER_FLAG : DWORD { KF_FLAG_DEFAULT = 0x0, KF_FLAG_CREATE = 0x8000 };
+enum KNOWN_FOLDER_FLAG : DWORD {
+    KF_FLAG_DEFAULT = 0x0,
+    KF_FLAG_DONT_VERIFY = 0x4000,
+    KF_FLAG_CREATE = 0x8000
+};
 
 // Gives the folder's absolute path (no trailing separator) in memory to be freed with
 // CoTaskMemFree; *path is null on failure. A folder that does not exist is created, with
 // its missing parents, only with KF_FLAG_CREATE; without it the result is
-// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND). An unknown id gives E_INVALIDARG; a folder whose
-// path the library could not name again (not UTF-8, holding a backslash) gives
+// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND). KF_FLAG_DONT_VERIFY gives the path without
+// looking at what is there (and without creating anything). An unknown id gives E_INVALIDARG; a
+// folder whose path the library could not name again (not UTF-8, holding a backslash) gives
 // HRESULT_FROM_WIN32(ERROR_INVALID_NAME). The token is ignored.
 HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token, PWSTR* path);
 

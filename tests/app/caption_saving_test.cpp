@@ -1,6 +1,7 @@
 // Saving captions: the bytes of each encoding, what counts as saved, the history, shared
 // caption files, captions that must not be written, and the save through the window.
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/folder_scan.h"
 #include "app_fixture.h"
 #include "session_items.h"
+#include "trovix/atomic_file.h"
 #include "trovix/json/binary.h"
 #include "trovix/path.h"
 #include "vcl/gui_environment.h"
@@ -319,6 +321,121 @@ TEST(CaptionSaving, CaptionsThatCannotOrMustNotBeWrittenStayModified)
     EXPECT_EQ(unsaved.first_files.size(), 3u); // the item without picture is only counted
 }
 
+TEST(CaptionSaving, EachFileThatIsNotWrittenHasItsReason)
+{
+    struct ReasonCase {
+        const char* what;
+        std::function<void(const PictureFolder&)> prepare;
+        trovix::_intern::atomic_file_fault fault;
+        bool unreadable;
+        std::string reason;
+    };
+    const ReasonCase cases[] = {
+        {"a folder where the caption goes",
+         [](const PictureFolder& folder) { fs::create_directory(folder.path() / "a.txt"); },
+         trovix::_intern::atomic_file_fault::none, false, "ist ein Ordner"},
+        {"a file without write permission",
+         [](const PictureFolder& folder) {
+             folder.caption("a.txt", "kept");
+             fs::permissions(folder.path() / "a.txt", fs::perms::owner_read);
+         },
+         trovix::_intern::atomic_file_fault::none, false, "Zugriff verweigert"},
+        {"a full disk", [](const PictureFolder&) {}, trovix::_intern::atomic_file_fault::disk_full,
+         false, "Datenträger voll"},
+        {"a refused open", [](const PictureFolder&) {}, trovix::_intern::atomic_file_fault::open,
+         false, "Zugriff verweigert"},
+        {"a failed rename", [](const PictureFolder&) {},
+         trovix::_intern::atomic_file_fault::rename, false, "Zugriff verweigert"},
+        {"a caption file that could not be read",
+         [](const PictureFolder& folder) { folder.caption("a.txt", "never shown"); },
+         trovix::_intern::atomic_file_fault::none, true, "nicht lesbar"},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureFolder folder;
+        c.prepare(folder);
+        json::node session;
+        AddItem(session, Utf8(folder.path() / "a.png"), "new", true);
+        AddItem(session, Utf8(folder.path() / "b.png"), "fine", true);
+        const trovix::path_t a_txt = CaptionPathOf(Utf8(folder.path() / "a.png"));
+        std::set<trovix::path_t> unreadable;
+        if (c.unreadable)
+            unreadable.insert(a_txt);
+        trovix::_intern::inject_atomic_file_fault(c.fault);
+        const SaveOutcome outcome = SaveModifiedCaptions(session, 1, unreadable);
+        trovix::_intern::inject_atomic_file_fault(trovix::_intern::atomic_file_fault::none);
+
+        EXPECT_TRUE(ItemModified(ItemAt(session, 0)));
+        EXPECT_FALSE(ItemModified(ItemAt(session, 1)));
+        EXPECT_EQ(folder.read("b.txt"), "fine");
+        ASSERT_EQ(outcome.reasons.size(), 1u);
+        EXPECT_EQ(UnicodeString(outcome.reasons.at(a_txt)).utf8(), c.reason);
+
+        const std::string text =
+            UnsavedCaptionsMessage(FindUnsavedCaptions(session, NamedFilesLimit), outcome.reasons)
+                .utf8();
+        EXPECT_NE(text.find(Utf8(folder.path() / "a.txt") + " (" + c.reason + ")"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+// The reader refuses caption files over its limit: a save never writes one, whatever made
+// the caption grow (its encoding or an insert), and the others are written all the same.
+TEST(CaptionSaving, ACaptionTheReaderWouldRefuseIsNotWritten)
+{
+    const std::size_t limit = CaptionSizeLimit;
+    struct SizeCase {
+        const char* what;
+        std::string caption; // as held in the session
+        int setting;
+        const char* inserted; // before the save, at the end; null for none
+        bool written;
+    };
+    const SizeCase cases[] = {
+        {"at the limit in UTF-8", std::string(limit, 'a'), 1, nullptr, true},
+        {"at the limit, the mark pushes it over", std::string(limit, 'a'), 0, nullptr, false},
+        {"half the limit as UTF-16 LE", std::string(limit / 2 - 1, 'a'), 2, nullptr, true},
+        {"half the limit as UTF-16 BE, one over", std::string(limit / 2, 'a'), 3, nullptr, false},
+        {"9 MiB as UTF-16 LE", std::string(9 << 20, 'a'), 2, nullptr, false},
+        {"10 MiB of Windows-1252 as UTF-8", std::string(10 << 20, '\xE4'), 1, nullptr, false},
+        {"just under the limit, an insert pushes it over", std::string(limit - 1, 'a'), 1, "XY",
+         false},
+        {"just under the limit, an insert fills it", std::string(limit - 1, 'a'), 1, "X", true},
+        {"characters beyond U+FFFF as UTF-16",
+         [&] {
+             std::string text;
+             for (std::size_t i = 0; i < limit / 4; ++i)
+                 text += "\xF0\x9F\x98\x80";
+             return text;
+         }(),
+         2, nullptr, false},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureFolder folder;
+        folder.caption("a.txt", "old");
+        json::node session;
+        AddItem(session, Utf8(folder.path() / "a.png"), c.caption, true);
+        AddItem(session, Utf8(folder.path() / "b.png"), "small", true);
+        if (c.inserted != nullptr)
+            InsertIntoCaptions(session, c.inserted, true);
+
+        const SaveOutcome outcome = SaveModifiedCaptions(session, c.setting, nothing_unreadable);
+        const trovix::path_t a_txt = CaptionPathOf(Utf8(folder.path() / "a.png"));
+        EXPECT_EQ(ItemModified(ItemAt(session, 0)), !c.written);
+        EXPECT_FALSE(ItemModified(ItemAt(session, 1)));
+        if (c.written) {
+            EXPECT_LE(fs::file_size(folder.path() / "a.txt"), limit);
+            EXPECT_TRUE(outcome.reasons.empty());
+        } else {
+            EXPECT_EQ(folder.read("a.txt"), "old");
+            ASSERT_EQ(outcome.reasons.count(a_txt), 1u);
+            EXPECT_EQ(outcome.reasons.at(a_txt), u"zu groß");
+        }
+    }
+}
+
 TEST(CaptionSaving, TheMessageNamesTheCountAndTheFirstFiles)
 {
     json::node session;
@@ -399,7 +516,8 @@ TEST_F(SaveWindow, AFailedCaptionKeepsTheNoticeAndIsNamedOnce)
     ASSERT_EQ(messages.asked.size(), 1u);
     const std::string text = messages.asked[0].utf8();
     EXPECT_NE(text.find("1 Text"), std::string::npos) << text;
-    EXPECT_NE(text.find(Utf8(folder.path() / "a.txt")), std::string::npos) << text;
+    EXPECT_NE(text.find(Utf8(folder.path() / "a.txt") + " (ist ein Ordner)"), std::string::npos)
+        << text;
     EXPECT_EQ(folder.read("b.txt"), "y");
 }
 

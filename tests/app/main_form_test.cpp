@@ -330,8 +330,34 @@ TEST(Program, ConfigurationFolderThatCannotBeMadeEndsInOneGermanErrorBox)
          S_OK,
          [](const fs::path& data) {
              return "Der Ordner für die Einstellungen kann nicht angelegt werden: " +
-                    (data / "Lumivant" / "config").string() +
-                    " (eine Datei oder ein Ordner dieses Namens ist schon vorhanden)";
+                    (data / "Lumivant" / "config").string() + " (" +
+                    (data / "Lumivant").string() + ": ist eine Datei)";
+         }},
+        {"a file where the config folder belongs",
+         [](const fs::path& data) {
+             fs::create_directories(data / "Lumivant");
+             std::ofstream(data / "Lumivant" / "config") << "in the way";
+         },
+         S_OK,
+         [](const fs::path& data) {
+             return "Der Ordner für die Einstellungen kann nicht angelegt werden: " +
+                    (data / "Lumivant" / "config").string() + " (ist eine Datei)";
+         }},
+        {"a file where the application data folder belongs",
+         [](const fs::path& data) { std::ofstream(data) << "in the way"; }, S_OK,
+         [](const fs::path& data) {
+             return "Der Ordner für die Programmdaten ist nicht verfügbar: " + data.string() +
+                    " (ist eine Datei)";
+         }},
+        {"a file above the application data folder",
+         [](const fs::path& data) {
+             setenv("XDG_DATA_HOME", (data / "below").c_str(), 1);
+             std::ofstream(data) << "in the way";
+         },
+         S_OK,
+         [](const fs::path& data) {
+             return "Der Ordner für die Programmdaten ist nicht verfügbar: " +
+                    (data / "below").string() + " (" + data.string() + ": ist eine Datei)";
          }},
         {"no application data folder", [](const fs::path&) {}, E_ACCESSDENIED,
          [](const fs::path&) {
@@ -354,7 +380,7 @@ TEST(Program, ConfigurationFolderThatCannotBeMadeEndsInOneGermanErrorBox)
         EXPECT_EQ(shown[0].utf8(), c.wanted(home.data())) << c.what;
         EXPECT_EQ(Lumivant_MainForm, nullptr);
         EXPECT_EQ(Application->MainForm.get(), nullptr);
-        EXPECT_FALSE(fs::exists(home.data() / "Lumivant" / "config"));
+        EXPECT_FALSE(fs::is_directory(home.data() / "Lumivant" / "config")) << c.what;
     }
 }
 
