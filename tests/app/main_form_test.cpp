@@ -330,8 +330,8 @@ TEST(Program, ConfigurationFolderThatCannotBeMadeEndsInOneGermanErrorBox)
          S_OK,
          [](const fs::path& data) {
              return "Der Ordner für die Einstellungen kann nicht angelegt werden: " +
-                    (data / "Lumivant" / "config").string() + " (" +
-                    (data / "Lumivant").string() + ": ist eine Datei)";
+                    (data / "Lumivant" / "config").string() + " (" + (data / "Lumivant").string() +
+                    ": ist eine Datei)";
          }},
         {"a file where the config folder belongs",
          [](const fs::path& data) {

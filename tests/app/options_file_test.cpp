@@ -282,6 +282,88 @@ INSTANTIATE_TEST_SUITE_P(
             During::nothing, Shown{2, 3, 4, 1000, 900, false, false, false}, "", ""}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A damaged option.json contributes nothing: the window starts as designed, and before the
+// file is written the user's text is kept beside it, byte for byte, never half written back.
+TEST(OptionsDamaged, IsSetAsideAndNeverHalfWritten)
+{
+    const std::string good_start = R"({"application": {"window": {"left": 7}}, "a": 1, )";
+    const std::string damaged[] = {
+        R"(x{"a": 1})",
+        R"({"a": 1, "b": 2 null, "c": 3})",
+        good_start + R"("b": tru, "c": 3})",
+        good_start + R"("c": {"d": [1, 2,]}})",
+        good_start + R"("c": 3)",
+        "[1, 2, 3]",
+        nested(1001),
+        std::string("\xFF\xFE{\0\"\0a\0", 8), // UTF-16 cut in a unit
+    };
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text.substr(0, 60));
+        TempHome home;
+        const fs::path file = home.options_file();
+        fs::create_directories(file.parent_path());
+        lumivant_test::put_file(file, text);
+        {
+            auto form = std::make_unique<TLumivant_MainForm>(Application);
+            Lumivant_MainForm = form.get();
+            EXPECT_EQ(form->Left, designed.left);
+            EXPECT_EQ(form->Width, designed.width);
+            EXPECT_FALSE(form->Seitenweisescrollen1->Checked);
+            EXPECT_EQ(form->FOptions.data.nodes_ptr()->items.size(), 0u);
+        }
+        Lumivant_MainForm = nullptr;
+        EXPECT_EQ(lumivant_test::file_content(file.string() + ".unreadable"), text);
+        EXPECT_EQ(lumivant_test::file_content(file).substr(3),
+                  "{\n" + application(designed) + "\n}");
+    }
+}
+
+TEST(OptionsDamaged, EachDamagedFileIsKeptUnderAFreeName)
+{
+    TempHome home;
+    const fs::path file = home.options_file();
+    fs::create_directories(file.parent_path());
+    for (const char* text : {"{broken", "{also broken", "{\"third\": }"}) {
+        lumivant_test::put_file(file, text);
+        std::make_unique<TLumivant_MainForm>(Application).reset();
+    }
+    Lumivant_MainForm = nullptr;
+    EXPECT_EQ(lumivant_test::file_content(file.string() + ".unreadable"), "{broken");
+    EXPECT_EQ(lumivant_test::file_content(file.string() + ".unreadable.1"), "{also broken");
+    EXPECT_EQ(lumivant_test::file_content(file.string() + ".unreadable.2"), "{\"third\": }");
+
+    // A file that reads, or an empty one, is no damage: nothing more is set aside.
+    for (const char* text : {R"({"a": 1})", ""}) {
+        lumivant_test::put_file(file, text);
+        std::make_unique<TLumivant_MainForm>(Application).reset();
+    }
+    Lumivant_MainForm = nullptr;
+    EXPECT_FALSE(fs::exists(file.string() + ".unreadable.3"));
+}
+
+// Numbers past the 64-bit range are no damage: the file reads whole, every key after them
+// survives.
+TEST(OptionsNumbers, AnIntegerPastSixtyFourBitsKeepsTheRestOfTheFile)
+{
+    TempHome home;
+    const fs::path file = home.options_file();
+    fs::create_directories(file.parent_path());
+    lumivant_test::put_file(
+        file,
+        R"({"big": 12345678901234567890, "real": 1e30, "application": {"window": {"left": 9}}})");
+    {
+        auto form = std::make_unique<TLumivant_MainForm>(Application);
+        Lumivant_MainForm = form.get();
+        EXPECT_EQ(form->Left, 9);
+    }
+    Lumivant_MainForm = nullptr;
+    EXPECT_FALSE(fs::exists(file.string() + ".unreadable"));
+    const std::string written = lumivant_test::file_content(file);
+    EXPECT_NE(written.find("\"big\": 12345678901234567168.0,\n  \"real\": 1e+30,"),
+              std::string::npos)
+        << written;
+}
+
 // The reopen of the last folder goes wrong (here the row display cannot get a bitmap of the
 // picture layer): the window still starts, with an empty list, and the settings after the
 // reopen are applied.
