@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -60,6 +61,29 @@ TEST(TextFile, WritesEachEncodingByteExact)
         lumivant_test::put_file(folder.path() / "t.txt", "old content that is longer");
         EXPECT_TRUE(trovix::write_text_file(c.text, folder / "t.txt", c.encoding, c.bom));
         EXPECT_EQ(lumivant_test::file_content(folder.path() / "t.txt"), c.expected);
+    }
+}
+
+// The size a save checks against the reader's limit is the size the file gets.
+TEST(TextFile, EncodedSizeIsTheSizeOfTheFileWritten)
+{
+    lumivant_test::scratch_folder folder;
+    const u8string texts[] = {
+        "abc",
+        "\xC3\xA4\xE2\x82\xAC", // two and three bytes, one unit each
+        "a\xF0\x9F\x98\x80z",   // beyond U+FFFF: a surrogate pair
+        std::string("a\0b", 3),
+        "\xEF\xBB\xBF\xEF\xBB\xBF", // U+FEFF twice
+    };
+    for (const u8string& text : texts) {
+        for (const int encoding : {0, 1, 2}) {
+            for (const bool bom : {false, true}) {
+                SCOPED_TRACE(testing::Message() << text << " " << encoding << " " << bom);
+                ASSERT_TRUE(trovix::write_text_file(text, folder / "s.txt", encoding, bom));
+                EXPECT_EQ(trovix::encoded_text_size(text, encoding, bom),
+                          std::filesystem::file_size(folder.path() / "s.txt"));
+            }
+        }
     }
 }
 
