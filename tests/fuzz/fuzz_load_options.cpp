@@ -3,7 +3,10 @@
 // may crash or hang; a window position and size from the file stay usable.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/options_file.h"
@@ -13,6 +16,8 @@
 #include "trovix/json/text_reader.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* const seeds[] = {
     "\xEF\xBB\xBF{\n  \"application\": {\n    \"output\": {\n      \"encoding\": 2\n    },\n"
@@ -25,6 +30,8 @@ const char* const seeds[] = {
     ("{\"application\": {\"output\": {\"encoding\": 4}, \"window\": {\"left\": 99999999999, "
      "\"width\": 2147483647, \"height\": -2147483648}}, \"last_open\": \"/nowhere\\u0000/x\"}"),
     "[{\"application\": 1}, \"last_open\"]",
+    "{\"a\": 1, \"b\": 2 null, \"c\": 3}",
+    "{\"big\": 12345678901234567890, \"real\": 1e30, \"small\": 1e-20, \"x\": 123.456}",
 };
 
 // The inputs whose "last_open" names a folder other than the window's own are passed by:
@@ -82,9 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         trovix::json::clear_nodes(*form.FOptions.data.nodes_ptr());
         form.LoadOptions();
     };
+    const fs::path kept = window.options_file().string() + ".unreadable";
     try {
         load();
+        const bool unreadable = form.FOptionsUnreadable;
         form.SaveOptions();
+        // A file that did not read is kept byte for byte before the new one is written.
+        if (unreadable && lumivant_test::file_content(kept) != text)
+            std::abort();
+        std::error_code ignored;
+        fs::remove(kept, ignored);
         if (!opens_another_folder(window))
             load();
         bool can_close = false;
