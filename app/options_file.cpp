@@ -246,7 +246,7 @@ void TLumivant_MainForm::SaveOptions()
         // The file that could not be read is the user's: it is kept under another name
         // first, and when it cannot be moved, it is not written over.
         if (FOptionsUnreadable) {
-            if (SetAsideUnreadable(file).empty())
+            if (SetAsideUnreadable(file).empty() && IsKeptOptionsFile(file))
                 return;
             FOptionsUnreadable = false;
         }

@@ -48,6 +48,9 @@ TEST_F(KnownFolder, LocalAppDataIsCreatedOnlyOnRequest)
     EXPECT_EQ(lookup(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, hr), std::nullopt);
     EXPECT_EQ(hr, HRESULT(0x80070002u));
     EXPECT_FALSE(std::filesystem::exists(data));
+    // Without verifying: the path alone, nothing looked at or made.
+    EXPECT_EQ(lookup(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, hr), data.string());
+    EXPECT_FALSE(std::filesystem::exists(data));
 
     EXPECT_EQ(lookup(FOLDERID_LocalAppData, KF_FLAG_CREATE, hr), data.string());
     EXPECT_TRUE(std::filesystem::is_directory(data));
