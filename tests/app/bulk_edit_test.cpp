@@ -369,14 +369,21 @@ TEST_F(BulkEditWindow, ACaptionWithALoneSurrogateKeepsItsBytes)
         {"high at the end, be", bytes({0xFE, 0xFF, 0, 'a', 0xD8, 0x3D})},
         {"low at the end, be", bytes({0xFE, 0xFF, 0, 'a', 0xDE, 0x00})},
     };
+    const auto name = [](std::size_t i) {
+        std::string text = "lone";
+        text += std::to_string(i);
+        return text;
+    };
     std::vector<std::pair<std::string, std::string>> captions{{"a", "plain"}};
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        captions.emplace_back("lone" + std::to_string(i), cases[i].file);
+        captions.emplace_back(name(i), cases[i].file);
     open(captions);
     ASSERT_EQ(shown().size(), 4u); // the rows that fit; the rest are checked on disk
     EXPECT_EQ(shown()[1], u"");
 
-    form->mmoInsert->Text = u"X";
+    // From a string, not the literal: GCC 12 in a Release build takes that copy here for an
+    // overlapping one (-Wrestrict).
+    form->mmoInsert->Text = UnicodeString(std::u16string(u"X"));
     form->btnInsertClick(form->btnInsert);
     form->Rck1Click(form->Rck1);
     form->btnInsertClick(form->btnInsert);
@@ -386,7 +393,7 @@ TEST_F(BulkEditWindow, ACaptionWithALoneSurrogateKeepsItsBytes)
     EXPECT_EQ(folder.read("a.txt"), "Xplain");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].label);
-        EXPECT_EQ(folder.read("lone" + std::to_string(i) + ".txt"), cases[i].file);
+        EXPECT_EQ(folder.read(name(i).append(".txt")), cases[i].file);
     }
     ASSERT_EQ(messages.asked.size(), 1u); // they are named, the change is kept
     EXPECT_NE(messages.asked[0].utf8().find("lone0.txt"), std::string::npos);
