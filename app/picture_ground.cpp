@@ -8,7 +8,8 @@ namespace {
 
 constexpr BYTE mix(unsigned colour, unsigned ground, unsigned alpha) noexcept
 {
-    // The sum is never an odd multiple of 127.5, so adding 127 rounds to the nearest.
+    // 255 is odd: no sum lies halfway between two multiples of it, so adding 127 rounds to
+    // the nearest.
     return static_cast<BYTE>((colour * alpha + ground * (255 - alpha) + 127) / 255);
 }
 
