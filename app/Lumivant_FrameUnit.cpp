@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include "app/picture_fit.h"
+#include "app/picture_ground.h"
 #include "trovix/filesystem.h"
 #include "trovix/image.h"
 #include "trovix/library.h"
@@ -106,8 +108,10 @@ bool LoadPreviewPicture(TLumivant_Frame* frame, const trovix::path_t& picture)
     source.load(picture, 0);
     if (!source.has_picture())
         return false;
-    source.scale(image::rect_t{0, 0, box_width, box_height}, true, false);
-    if (source.last_error() != S_OK)
+    if (!ScaleToFit(source, box_width, box_height))
+        return false;
+    // 32-bit BGR keeps no alpha: a transparent picture shows the window's ground through it.
+    if (!LayOverGround(source))
         return false;
     source.convert(GUID_WICPixelFormat32bppBGR);
     if (source.last_error() != S_OK)

@@ -35,7 +35,8 @@ extern std::unique_ptr<TLumivant_Frame> PreviewFrame;
 TLumivant_Frame* ShowPreviewFrame(int x, int y, const trovix::path_t& picture);
 // Deletes the preview window when there is one.
 void ClosePreviewFrame();
-// Decodes `picture` fitted into the frame's image box; true on success. The frame's bitmap is
+// Decodes `picture` fitted into the frame's image box (no side below one pixel, a
+// transparent picture laid over the sky-blue ground); true on success. The frame's bitmap is
 // touched only when the picture was decoded, scaled and converted.
 bool LoadPreviewPicture(TLumivant_Frame* frame, const trovix::path_t& picture);
 

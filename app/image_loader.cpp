@@ -1,5 +1,7 @@
 #include "app/image_loader.h"
 
+#include "app/picture_fit.h"
+#include "app/picture_ground.h"
 #include "trovix/filesystem.h"
 #include "trovix/image.h"
 
@@ -32,7 +34,10 @@ bool image_loader::load_image_worker(image_loader_info_t* info, trovix::path_t p
     image::factory fac(COINIT_APARTMENTTHREADED);
     image::bitmap picture(fac);
     picture.load(path, 0);
-    if (!picture.scale(image::rect_t{0, 0, width, height}, true, false))
+    if (!ScaleToFit(picture, width, height))
+        return false;
+    // While the scaled picture still has its alpha: 16-bit pixels have none.
+    if (!LayOverGround(picture))
         return false;
     if (!picture.convert(format))
         return false;

@@ -24,7 +24,8 @@ public:
     // Destruction waits for the current worker (the worker member goes first).
     ~image_loader() = default;
 
-    // Starts decoding `path` into a thumbnail fitted into width x height in `format`. False
+    // Starts decoding `path` into a thumbnail fitted into width x height in `format` (no side
+    // below one pixel, a transparent picture laid over the sky-blue ground). False
     // when the path is no regular file or anything raises; a previous worker that still
     // runs is joined first, so only one worker ever writes the record. A thread that the
     // platform refuses leaves no worker: start gives true and the join gives 0.

@@ -89,7 +89,11 @@ TEST_F(ImageLoader, DeliversFittedThumbnailsIn565)
         std::uint32_t thumb_width, thumb_height;
     };
     // Each record is shorter than the one before, so stale bytes stand behind it.
-    const fit cases[] = {{50, 40, 140, 112}, {300, 400, 105, 140}, {400, 300, 140, 105}};
+    const fit cases[] = {{1, 1, 140, 140},
+                         {50, 40, 140, 112},
+                         {300, 400, 105, 140},
+                         {400, 300, 140, 105},
+                         {10000, 50, 140, 1}};
     zelk::image_loader loader;
     for (const fit& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
@@ -114,8 +118,9 @@ TEST_F(ImageLoader, FailedLoadKeepsTheEarlierRecord)
 
     const std::string garbage = folder.file("garbage.png");
     ASSERT_TRUE(lumivant_test::put_bytes(garbage, std::vector<unsigned char>(500, 0x33)));
-    const std::string sliver = png("sliver.png", 2000, 10); // fits to a height of 0
-    for (const std::string& file : {garbage, sliver}) {
+    const std::string cut = folder.file("cut.png"); // a header and no pixels
+    ASSERT_TRUE(lumivant_test::put_bytes(cut, wic_test::png_header_only(400, 300)));
+    for (const std::string& file : {garbage, cut}) {
         ASSERT_TRUE(start(loader, file));
         int joined = 1;
         EXPECT_FALSE(join_and_read(loader, joined).read);

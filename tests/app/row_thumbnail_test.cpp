@@ -116,12 +116,12 @@ TEST_F(RowThumbnail, PicturesFitTheBox)
     struct Case {
         const char* name;
         unsigned width, height;
-        std::pair<int, int> shown; // {0, 0}: no thumbnail
+        std::pair<int, int> shown;
     };
     const Case cases[] = {
         {"wide.png", 1000, 500, {140, 70}}, {"small.png", 100, 50, {140, 70}},
         {"odd.jpg", 300, 400, {105, 140}},  {"square.bmp", 140, 140, {140, 140}},
-        {"sliver.png", 2000, 10, {0, 0}},
+        {"sliver.png", 2000, 10, {140, 1}},
     };
     for (const Case& c : cases) {
         TItemView row(787);

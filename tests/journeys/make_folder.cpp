@@ -2,8 +2,11 @@
 // subjects, captions in all four encodings, one caption missing and one not valid UTF-8.
 //   make_folder FOLDER          the 30-picture folder
 //   make_folder FOLDER COUNT    COUNT small pictures with short captions (for scale runs)
+//   make_folder FOLDER icons    three pictures with transparent grounds (see write_icons)
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -46,16 +49,46 @@ std::string caption_bytes(int index, const std::string& text)
     }
 }
 
+// Pictures whose ground is transparent, each storing a colour there that must not show:
+//   dot.png   140 x 140 palette, a red disc of radius 30 on a transparent white ground
+//   glow.png  300 x 200 RGBA, a teal disc of radius 60 at alpha 128 on transparent white
+//   ring.png  140 x 140 RGBA, a dark ring (radius 44 to 56) on transparent black
+bool write_icons(const fs::path& folder)
+{
+    using wic_test::rgba;
+    const auto disc = [](UINT width, UINT height, double from, double to, rgba inside,
+                         rgba outside) {
+        return wic_test::make_picture(width, height, [=](UINT x, UINT y) {
+            const double r = std::hypot(x + 0.5 - width / 2.0, y + 0.5 - height / 2.0);
+            return r >= from && r <= to ? inside : outside;
+        });
+    };
+    const rgba white_clear{255, 255, 255, 0};
+    return lumivant_test::put_bytes(folder / "dot.png",
+                                    wic_test::encode_png_palette(disc(
+                                        140, 140, 0, 30, rgba{220, 30, 30, 255}, white_clear))) &&
+           lumivant_test::put_bytes(
+               folder / "glow.png",
+               wic_test::encode_png(disc(300, 200, 0, 60, rgba{0, 128, 128, 128}, white_clear),
+                                    4)) &&
+           lumivant_test::put_bytes(
+               folder / "ring.png",
+               wic_test::encode_png(disc(140, 140, 44, 56, rgba{40, 40, 60, 255}, rgba{0, 0, 0, 0}),
+                                    4));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_folder FOLDER [COUNT]\n");
+        std::fprintf(stderr, "usage: make_folder FOLDER [COUNT | icons]\n");
         return 2;
     }
     const fs::path folder = argv[1];
     fs::create_directories(folder);
+    if (argc == 3 && std::strcmp(argv[2], "icons") == 0)
+        return write_icons(folder) ? 0 : 1;
     if (argc == 3) {
         const long count = std::strtol(argv[2], nullptr, 10);
         const std::string tiny = folder / "img_template.png";

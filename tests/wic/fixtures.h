@@ -61,8 +61,10 @@ inline std::vector<BYTE> channels_of(const picture& p, int channels)
     std::vector<BYTE> out;
     out.reserve(p.pixels.size() * std::size_t(channels));
     for (const rgba& c : p.pixels) {
-        if (channels == 1) {
+        if (channels <= 2) {
             out.push_back(c.r);
+            if (channels == 2)
+                out.push_back(c.a);
             continue;
         }
         out.push_back(c.r);
@@ -95,7 +97,33 @@ inline std::vector<BYTE> encode_jpeg(const picture& p, int quality = 90, bool gr
     return out;
 }
 
-// PNG with 1 (grey), 3 (RGB) or 4 (RGBA) channels of 8 or 16 bits.
+// Encodes `src` (rows as the file holds them) under `ihdr`; `chunks` adds what belongs
+// before the image data (a palette, a tRNS chunk).
+inline std::vector<BYTE> encode_png_rows(const spng_ihdr& ihdr, std::vector<BYTE> src,
+                                         const std::function<void(spng_ctx*)>& chunks = {})
+{
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
+                                                       spng_ctx_free);
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header = ihdr;
+    spng_set_ihdr(ctx.get(), &header);
+    if (chunks)
+        chunks(ctx.get());
+    if (spng_encode_image(ctx.get(), src.data(), src.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) !=
+        0)
+        throw std::runtime_error("png encoding failed");
+    std::size_t size = 0;
+    int error = 0;
+    void* png = spng_get_png_buffer(ctx.get(), &size, &error);
+    if (!png)
+        throw std::runtime_error("png encoding failed");
+    std::vector<BYTE> out(static_cast<BYTE*>(png), static_cast<BYTE*>(png) + size);
+    std::free(png);
+    return out;
+}
+
+// PNG with 1 (grey), 2 (grey and alpha), 3 (RGB) or 4 (RGBA) channels of 8 or 16 bits;
+// grey is the red channel.
 inline std::vector<BYTE> encode_png(const picture& p, int channels = 3, bool interlaced = false,
                                     int bit_depth = 8)
 {
@@ -109,29 +137,74 @@ inline std::vector<BYTE> encode_png(const picture& p, int channels = 3, bool int
         }
         src = std::move(wide);
     }
-    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER),
-                                                       spng_ctx_free);
-    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
     spng_ihdr ihdr{};
     ihdr.width = p.width;
     ihdr.height = p.height;
     ihdr.bit_depth = BYTE(bit_depth);
     ihdr.color_type = BYTE(channels == 1   ? SPNG_COLOR_TYPE_GRAYSCALE
+                           : channels == 2 ? SPNG_COLOR_TYPE_GRAYSCALE_ALPHA
                            : channels == 3 ? SPNG_COLOR_TYPE_TRUECOLOR
                                            : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
     ihdr.interlace_method = interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
-    spng_set_ihdr(ctx.get(), &ihdr);
-    if (spng_encode_image(ctx.get(), src.data(), src.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) !=
-        0)
-        throw std::runtime_error("png encoding failed");
-    std::size_t size = 0;
-    int error = 0;
-    void* png = spng_get_png_buffer(ctx.get(), &size, &error);
-    if (!png)
-        throw std::runtime_error("png encoding failed");
-    std::vector<BYTE> out(static_cast<BYTE*>(png), static_cast<BYTE*>(png) + size);
-    std::free(png);
-    return out;
+    return encode_png_rows(ihdr, std::move(src));
+}
+
+// An 8-bit palette PNG of the picture's colours (at most 256), with a tRNS chunk that
+// gives every entry its alpha.
+inline std::vector<BYTE> encode_png_palette(const picture& p)
+{
+    std::vector<rgba> entries;
+    std::vector<BYTE> src;
+    src.reserve(p.pixels.size());
+    for (const rgba& c : p.pixels) {
+        const auto same = [&](const rgba& e) {
+            return e.r == c.r && e.g == c.g && e.b == c.b && e.a == c.a;
+        };
+        auto at = std::find_if(entries.begin(), entries.end(), same);
+        if (at == entries.end()) {
+            if (entries.size() == 256)
+                throw std::runtime_error("more than 256 colours");
+            entries.push_back(c);
+            at = entries.end() - 1;
+        }
+        src.push_back(BYTE(at - entries.begin()));
+    }
+    spng_ihdr ihdr{};
+    ihdr.width = p.width;
+    ihdr.height = p.height;
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
+    return encode_png_rows(ihdr, std::move(src), [&](spng_ctx* ctx) {
+        spng_plte plte{};
+        spng_trns trns{};
+        plte.n_entries = std::uint32_t(entries.size());
+        trns.n_type3_entries = std::uint32_t(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            plte.entries[i] = {entries[i].r, entries[i].g, entries[i].b, 0};
+            trns.type3_alpha[i] = entries[i].a;
+        }
+        spng_set_plte(ctx, &plte);
+        spng_set_trns(ctx, &trns);
+    });
+}
+
+// An 8-bit grey (1 channel, the red one) or RGB (3) PNG whose pixels of colour `key` are
+// transparent by its tRNS chunk; the picture's alpha is not written.
+inline std::vector<BYTE> encode_png_keyed(const picture& p, int channels, rgba key)
+{
+    spng_ihdr ihdr{};
+    ihdr.width = p.width;
+    ihdr.height = p.height;
+    ihdr.bit_depth = 8;
+    ihdr.color_type = BYTE(channels == 1 ? SPNG_COLOR_TYPE_GRAYSCALE : SPNG_COLOR_TYPE_TRUECOLOR);
+    return encode_png_rows(ihdr, channels_of(p, channels), [&](spng_ctx* ctx) {
+        spng_trns trns{};
+        trns.gray = key.r;
+        trns.red = key.r;
+        trns.green = key.g;
+        trns.blue = key.b;
+        spng_set_trns(ctx, &trns);
+    });
 }
 
 inline void put_le(std::vector<BYTE>& out, std::uint32_t value, int bytes)
