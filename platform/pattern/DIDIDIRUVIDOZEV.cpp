@@ -38,6 +38,18 @@ std::size_t first_character_past_limit(std::u16string_view text)
     return straddles ? started - 1 : started;
 }
 
+std::int32_t answer(pattern::match_result result)
+{
+    switch (result) {
+    case pattern::match_result::match:
+        return 1;
+    case pattern::match_result::undecided:
+        return DIDIDIRUVIDOZEV_UNDECIDED;
+    default:
+        return 0;
+    }
+}
+
 // The kept patterns: one per thread and kind of match, so threads never share PCRE2 state.
 thread_local pattern::pattern_cache regex_cache;
 thread_local pattern::pattern_cache plain_cache;
@@ -60,7 +72,7 @@ std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_
         return 0;
     try {
         auto& compiled = regex_cache.get(view(pattern, pattern_length), pattern::regex_options);
-        return compiled.matches(view(name, name_length), deadline) ? 1 : 0;
+        return answer(compiled.match(view(name, name_length), deadline));
     } catch (...) {
         return 0;
     }
@@ -82,7 +94,7 @@ std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_
         }
         auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options);
         const auto subject = pattern::replace_lone_surrogates(view(name, name_length), name_buffer);
-        return compiled.matches(subject, deadline) ? 1 : 0;
+        return answer(compiled.match(subject, deadline));
     } catch (...) {
         return 0;
     }

@@ -1,9 +1,12 @@
 #include "compiled_pattern.h"
 
 #include "class_ranges.h"
+#include "clock_points.h"
+#include "step_limit.h"
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace pattern {
 
@@ -16,7 +19,8 @@ PCRE2_SPTR16 units(std::u16string_view text)
     return reinterpret_cast<PCRE2_SPTR16>(text.empty() ? empty : text.data());
 }
 
-// Called before every pattern item; a negative answer ends the match with that error.
+// Called before every start of a match and every clocked item; a negative answer ends the
+// match with that error.
 int stop_when_late(pcre2_callout_block_16*, void* deadline)
 {
     return coarse_now() > *static_cast<const std::chrono::nanoseconds*>(deadline)
@@ -33,17 +37,36 @@ std::chrono::nanoseconds coarse_now()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-std::uint32_t match_limit_for(std::size_t subject_length, std::size_t pattern_length)
+namespace {
+
+using code_ptr = std::unique_ptr<pcre2_code_16, void (*)(pcre2_code_16*)>;
+
+code_ptr compile(std::u16string_view text, std::uint32_t options, int& error, PCRE2_SIZE& offset)
 {
-    constexpr std::size_t base = 2000;
-    constexpr std::size_t ceiling = 100000;
-    const std::size_t n = std::min<std::size_t>(subject_length, 2000);
-    const std::size_t m = std::min<std::size_t>(pattern_length, ceiling);
-    return static_cast<std::uint32_t>(std::min(base + m + n * n / 2, ceiling));
+    return {pcre2_compile_16(units(text), text.size(), options, &error, &offset, nullptr),
+            &pcre2_code_free_16};
 }
 
+// Collects the offsets of the items that need the clock, from the automatic callouts PCRE2
+// put before every item of the pattern.
+struct item_scan {
+    std::u16string_view text;
+    std::vector<std::size_t> positions;
+};
+
+int note_item(pcre2_callout_enumerate_block_16* block, void* data)
+{
+    auto& scan = *static_cast<item_scan*>(data);
+    const std::size_t start = std::min(block->pattern_position, scan.text.size());
+    const std::u16string_view item = scan.text.substr(start, block->next_item_length);
+    if (needs_clock(item) && (scan.positions.empty() || scan.positions.back() < start))
+        scan.positions.push_back(start);
+    return 0;
+}
+
+} // namespace
+
 compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t options)
-    : pattern_length_(text.size())
 {
     const std::size_t too_wide = class_ranges_over_budget(text);
     if (too_wide != std::u16string_view::npos) {
@@ -51,14 +74,28 @@ compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t optio
         error_offset_ = too_wide;
         return;
     }
+    // Compiled first with a callout before every item, which shows PCRE2's items and is the
+    // form used when the pattern does not take callouts of its own at those items.
     PCRE2_SIZE offset = 0;
-    code_.reset(pcre2_compile_16(units(text), text.size(), options | PCRE2_AUTO_CALLOUT, &error_,
-                                 &offset, nullptr));
-    if (!code_) {
+    code_ptr every_item = compile(text, options | PCRE2_AUTO_CALLOUT, error_, offset);
+    if (!every_item) {
         error_offset_ = offset;
         return;
     }
     error_ = 0;
+    item_scan scan{text, {}};
+    pcre2_callout_enumerate_16(every_item.get(), &note_item, &scan);
+    // A pattern that must begin with its own settings ("(*UTF)") or that ends inside \Q or a
+    // comment does not take them: it keeps the callouts before every item.
+    int ignored_error = 0;
+    code_ptr clocked = compile(with_callouts(text, scan.positions), options, ignored_error, offset);
+    if (clocked) {
+        code_.reset(clocked.release());
+        clocked_items_ = scan.positions.size();
+    } else {
+        code_.reset(every_item.release());
+        every_item_clocked_ = true;
+    }
     // Without JIT support the interpreter runs the same pattern, only slower.
     const bool jit = pcre2_jit_compile_16(code_.get(), PCRE2_JIT_COMPLETE) == 0;
     match_data_.reset(pcre2_match_data_create_16(1, nullptr));
@@ -77,17 +114,28 @@ compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t optio
     pcre2_set_heap_limit_16(match_context_.get(), heap_limit_kib);
 }
 
-bool compiled_pattern::matches(std::u16string_view subject, std::chrono::nanoseconds deadline)
+match_result compiled_pattern::match(std::u16string_view subject, std::chrono::nanoseconds deadline)
 {
     if (!code_)
-        return false;
-    pcre2_set_match_limit_16(match_context_.get(),
-                             match_limit_for(subject.size(), pattern_length_));
+        return match_result::no_match;
+    pcre2_set_match_limit_16(match_context_.get(), step_limit_for(subject.size()));
     // The context keeps the deadline's address only for this call; the next one sets it anew.
     pcre2_set_callout_16(match_context_.get(), &stop_when_late, &deadline);
     const int result = pcre2_match_16(code_.get(), units(subject), subject.size(), 0, 0,
                                       match_data_.get(), match_context_.get());
-    return result >= 0;
+    if (result >= 0)
+        return match_result::match;
+    switch (result) {
+    case PCRE2_ERROR_MATCHLIMIT:
+    case PCRE2_ERROR_DEPTHLIMIT:
+    case PCRE2_ERROR_HEAPLIMIT:
+    case PCRE2_ERROR_JIT_STACKLIMIT:
+    case PCRE2_ERROR_CALLOUT:
+    case PCRE2_ERROR_NOMEMORY:
+        return match_result::undecided;
+    default:
+        return match_result::no_match;
+    }
 }
 
 compiled_pattern& pattern_cache::get(std::u16string_view text, std::uint32_t options)

@@ -14,30 +14,26 @@
 
 namespace pattern {
 
-// The limits that stop a catastrophic pattern on a file name quickly. The match budget
-// grows with the square of the subject's length and with the pattern's length, so a pattern
-// that backtracks no worse than quadratically (".*a.*b") or tries each of many alternatives
-// once still gets its answer, while an exponential one stops within microseconds on a name
-// of usual length. Its ceiling keeps a blow-up on the longest subject to a few milliseconds.
-std::uint32_t match_limit_for(std::size_t subject_length, std::size_t pattern_length);
-// PCRE2 counts that budget afresh at every start position, and some work it does not count
-// at all (a wide class or a lookahead scanning the rest of the subject at every start), so
-// a match also stops at a deadline this long after the call began. Checked at automatic
-// callouts, before every pattern item, it is overrun by at most one item's work.
+// A match may take as many steps as its time allows (step_limit.h), and stops at a deadline
+// this long after the call began, read at the callouts before every start and before every
+// item whose steps the limit does not bound (clock_points.h).
 inline constexpr std::chrono::milliseconds match_time_budget{50};
 
-// The coarse monotonic clock: a few nanoseconds a read, which matters at every callout, and
-// fine enough (a few milliseconds) for the time budget.
+// The coarse monotonic clock: a few nanoseconds a read, fine enough (a few milliseconds) for
+// the time budget.
 std::chrono::nanoseconds coarse_now();
 inline constexpr std::uint32_t depth_limit = 5000;
 inline constexpr std::uint32_t heap_limit_kib = 8192;
 // The JIT's own stack grows up to this size instead of stopping at the default 32 KiB.
 inline constexpr std::size_t jit_stack_max = 1024 * 1024;
 
+// What a match found: only a decided match counts as one.
+enum class match_result { no_match, match, undecided };
+
 class compiled_pattern {
 public:
-    // Compiles `text` with automatic callouts added to `options`; a failure is kept in
-    // error() and error_offset(). Classes whose ranges would take long to compile are
+    // Compiles `text` with `options` and the callouts that bound its time; a failure is kept
+    // in error() and error_offset(). Classes whose ranges would take long to compile are
     // refused first, as PCRE2_ERROR_PATTERN_TOO_LARGE.
     compiled_pattern(std::u16string_view text, std::uint32_t options);
 
@@ -47,9 +43,15 @@ public:
     // Where the compile failed, in UTF-16 units from the start of the pattern.
     std::size_t error_offset() const { return error_offset_; }
 
-    // True when the pattern matches `subject`; false for no match, a limit hit, the
-    // `deadline` (of coarse_now()) passed or an invalid pattern.
-    bool matches(std::u16string_view subject, std::chrono::nanoseconds deadline);
+    // How many items of the pattern read the clock before they run, besides the start of
+    // every match; every_item_clocked() when PCRE2 could not take the callouts where they
+    // belong and has one before every item instead.
+    std::size_t clocked_items() const { return clocked_items_; }
+    bool every_item_clocked() const { return every_item_clocked_; }
+
+    // Whether the pattern matches `subject`: undecided when a limit or the `deadline` (of
+    // coarse_now()) ended the match first; no match for an invalid pattern.
+    match_result match(std::u16string_view subject, std::chrono::nanoseconds deadline);
 
 private:
     struct code_free {
@@ -79,7 +81,8 @@ private:
     std::unique_ptr<pcre2_jit_stack_16, jit_stack_free> jit_stack_;
     std::unique_ptr<pcre2_match_data_16, match_data_free> match_data_;
     std::unique_ptr<pcre2_match_context_16, match_context_free> match_context_;
-    std::size_t pattern_length_ = 0;
+    std::size_t clocked_items_ = 0;
+    bool every_item_clocked_ = false;
     int error_ = 0;
     std::size_t error_offset_ = 0;
 };

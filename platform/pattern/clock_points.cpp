@@ -1,0 +1,86 @@
+#include "clock_points.h"
+
+#include <algorithm>
+#include <array>
+
+namespace pattern {
+
+namespace {
+
+bool starts_with(std::u16string_view text, std::u16string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool is_digit(char16_t unit)
+{
+    return unit >= u'0' && unit <= u'9';
+}
+
+// A class PCRE2 tests through a bitmap: short, ASCII only, no property and no code point
+// written as an escape (which may lie above U+00FF and turn the bitmap into a list).
+bool is_cheap_class(std::u16string_view item)
+{
+    constexpr std::size_t longest = 24;
+    if (item.size() > longest)
+        return false;
+    if (std::any_of(item.begin(), item.end(), [](char16_t unit) { return unit >= 0x80; }))
+        return false;
+    for (const std::u16string_view costly : {u"\\p", u"\\P", u"[:", u"\\x", u"\\o", u"\\N", u"\\X"})
+        if (item.find(costly) != std::u16string_view::npos)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool needs_clock(std::u16string_view item)
+{
+    if (item.empty())
+        return false;
+    if (item.front() == u'[')
+        return !is_cheap_class(item);
+    if (item.front() == u'(') {
+        // Plain and named groups, option settings, atomic and branch-reset groups are cheap;
+        // lookarounds, conditions, recursions, subroutine calls, callouts and verbs are not.
+        if (item.size() == 1 || item[1] != u'?')
+            return item.size() > 1 && item[1] == u'*';
+        const std::u16string_view rest = item.substr(2);
+        if (rest.empty())
+            return false;
+        if (starts_with(rest, u"<=") || starts_with(rest, u"<!") || starts_with(rest, u"<*"))
+            return true;
+        constexpr std::array<char16_t, 9> costly = {u'=', u'!', u'*', u'(', u'R',
+                                                    u'&', u'C', u'+', u'-'};
+        if (std::find(costly.begin(), costly.end(), rest.front()) != costly.end())
+            return rest.front() != u'-' || (rest.size() > 1 && is_digit(rest[1]));
+        if (is_digit(rest.front()))
+            return true;
+        return starts_with(rest, u"P>") || starts_with(rest, u"P=");
+    }
+    if (item.front() == u'\\' && item.size() > 1) {
+        const char16_t kind = item[1];
+        // \X, properties, back-references by number or name.
+        return kind == u'X' || kind == u'p' || kind == u'P' || kind == u'g' || kind == u'k' ||
+               (kind >= u'1' && kind <= u'9');
+    }
+    return false;
+}
+
+std::u16string with_callouts(std::u16string_view text, const std::vector<std::size_t>& positions)
+{
+    constexpr std::u16string_view callout = u"(?C)";
+    std::u16string result;
+    result.reserve(text.size() + callout.size() * (positions.size() + 1));
+    result += callout;
+    std::size_t done = 0;
+    for (const std::size_t position : positions) {
+        result.append(text.substr(done, position - done));
+        result += callout;
+        done = position;
+    }
+    result.append(text.substr(done));
+    return result;
+}
+
+} // namespace pattern

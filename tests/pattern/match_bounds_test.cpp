@@ -1,0 +1,196 @@
+// The pattern library's bounds: right answers where the work fits into a call's time, an
+// undecided answer where it does not, and the clock read only where the step limit does not
+// already bound the time.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pattern/DIDIDIRUVIDOZEV.h"
+#include "pattern/compiled_pattern.h"
+
+namespace {
+
+std::int32_t regex(const std::u16string& name, const std::u16string& pattern)
+{
+    return DIDIDIRUVIDOZEV_RegexMatch(name.c_str(), static_cast<std::int32_t>(name.size()),
+                                      pattern.c_str(), static_cast<std::int32_t>(pattern.size()));
+}
+
+std::int32_t plain(const std::u16string& name, const std::u16string& pattern)
+{
+    return DIDIDIRUVIDOZEV_PlainMatch(name.c_str(), static_cast<std::int32_t>(name.size()),
+                                      pattern.c_str(), static_cast<std::int32_t>(pattern.size()));
+}
+
+std::u16string repeat(std::u16string_view unit, std::size_t times)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += unit;
+    return text;
+}
+
+std::string narrow(const std::u16string& text)
+{
+    std::string out;
+    for (const char16_t unit : text)
+        out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    return out;
+}
+
+// Names of 12 to 16 letters, a '-' and four digits, as a camera or a user names them.
+std::vector<std::u16string> dated_names(std::size_t count)
+{
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> length(12, 16);
+    std::uniform_int_distribution<int> letter(0, 25);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::u16string name;
+        for (int n = length(random); n > 0; --n)
+            name += static_cast<char16_t>(u'a' + letter(random));
+        name += u'-';
+        for (int n = 0; n < 4; ++n)
+            name += static_cast<char16_t>(u'0' + digit(random));
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+TEST(MatchBounds, PatternsThatBacktrackMuchAreStillDecided)
+{
+    // Each needs hundreds of thousands of steps at a start, a few milliseconds in all.
+    EXPECT_EQ(regex(u"holidaybeachsummer-2020", u"([a-z]+)*\\d+$"), 1);
+    EXPECT_EQ(regex(u"holidaybeachsummer-2020x", u"([a-z]+)*\\d+$"), 0);
+    for (const std::u16string& name : dated_names(40))
+        EXPECT_EQ(regex(name, u"([a-z]+)*\\d+$"), 1) << narrow(name);
+}
+
+TEST(MatchBounds, WorkBeyondTheBoundIsUndecided)
+{
+    struct undecided_case {
+        const char* what;
+        bool plain;
+        std::u16string name;
+        std::u16string pattern;
+    };
+    const std::vector<undecided_case> cases = {
+        {"nested quantifier", false, repeat(u"a", 30) + u"!", u"(a+)+$"},
+        {"nested quantifier on a long name", false, repeat(u"a", 254) + u"!", u"(a+)+$"},
+        {"words that fail at the end", false,
+         u"Urlaub am Strand mit Oma und Opa Sommer 2020 Teil (01231_)", u"(\\w+\\s?)+$"},
+        {"a back-reference", false, repeat(u"ab", 120) + u"!", u"(.+)+\\1$"},
+        {"plain stars", true, repeat(u"a", 254) + u"b", u"*a*a*a*a*a*a*a*a*a*a*a*a*a"},
+    };
+    for (const undecided_case& c : cases) {
+        const std::int32_t answer = c.plain ? plain(c.name, c.pattern) : regex(c.name, c.pattern);
+        EXPECT_EQ(answer, DIDIDIRUVIDOZEV_UNDECIDED) << c.what;
+        EXPECT_NE(answer, 1) << c.what; // never taken for a match
+    }
+    // The same patterns still answer what they can decide.
+    EXPECT_EQ(regex(repeat(u"a", 30), u"(a+)+$"), 1);
+    EXPECT_EQ(plain(repeat(u"a", 255), u"*a*a*a*a*a*a*a*a*a*a*a*a*a"), 1);
+}
+
+// Lookaheads over \X at the limit: each step scans the rest of the name by graphemes, far
+// more than the step limit allows for.
+const std::u16string slow_step_pattern = [] {
+    std::u16string pattern;
+    while (pattern.size() + 24 <= DIDIDIRUVIDOZEV_MAX_LENGTH)
+        pattern += u"(?=\\X*+$)";
+    return pattern + u"a[ab]*+(?:x|y)";
+}();
+
+TEST(MatchBounds, ASlowStepPatternStopsAtTheDeadline)
+{
+    const std::u16string name(DIDIDIRUVIDOZEV_MAX_LENGTH, u'a');
+    // The clock is read before the work: a deadline already past stops it at once.
+    pattern::compiled_pattern compiled(slow_step_pattern, pattern::regex_options);
+    ASSERT_TRUE(compiled.valid());
+    EXPECT_EQ(compiled.match(name, pattern::coarse_now() - std::chrono::seconds(1)),
+              pattern::match_result::undecided);
+    // Through the call: undecided within the call's bound (the best of three, so that a
+    // busy machine does not decide it).
+    regex(name, slow_step_pattern); // compiled once, as a scan does
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(regex(name, slow_step_pattern), DIDIDIRUVIDOZEV_UNDECIDED);
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(fastest, std::chrono::milliseconds(100));
+}
+
+TEST(MatchBounds, TheClockIsReadOnlyWhereStepsAreNotBounded)
+{
+    struct clock_case {
+        std::u16string pattern;
+        std::size_t clocked;
+        bool every_item = false;
+    };
+    const std::vector<clock_case> cases = {
+        {u"Strand.*Sommer", 0},
+        {u"(a+)+$", 0},
+        {u"^(\\w+ ?)+\\d$", 0},
+        {u"(?i)^img_[0-9a-f]{4}\\b", 0},
+        {u"(?<name>a)(?:b|c)(?>d)(?|e)(?i)(?-i:f)", 0},
+        {u"\\Qa(?=b\\1\\E", 0}, // quoted: no lookahead, no back-reference
+        {u"(?=.*b)a", 1},
+        {u"(?<=a)b(?!c)", 2},
+        {u"(?x) (?= a ) b # (?=c)", 1}, // the comment is no item
+        {u"\\X+", 1},
+        {u"(a)\\1", 1},
+        {u"(?<n>a)\\k<n>", 1},
+        {u"a(?R)?b", 1},
+        {u"(a)(?-1)", 1},
+        {u"(a)?(?(1)b|c)", 1},
+        {u"\\p{Greek}+", 1},
+        {u"[a-z]+[\\p{L}]+[äöü]", 2},
+        {u"a(*SKIP)b", 1},
+        // Settings that must open the pattern leave no room for a callout before them.
+        {u"(*UTF)(?=a)a", 0, true},
+    };
+    for (const clock_case& c : cases) {
+        const pattern::compiled_pattern compiled(c.pattern, pattern::regex_options);
+        ASSERT_TRUE(compiled.valid()) << narrow(c.pattern);
+        EXPECT_EQ(compiled.every_item_clocked(), c.every_item) << narrow(c.pattern);
+        if (!c.every_item) {
+            EXPECT_EQ(compiled.clocked_items(), c.clocked) << narrow(c.pattern);
+        }
+    }
+}
+
+TEST(MatchBounds, CalloutsLeaveTheAnswersAlone)
+{
+    struct answer_case {
+        std::u16string name;
+        std::u16string pattern;
+        std::int32_t expected;
+    };
+    const std::vector<answer_case> cases = {
+        {u"ab", u"a|b$", 1}, // a callout at the start of the first branch only
+        {u"xb", u"a|b$", 1}, // is still read before the second
+        {u"xbc", u"(?<=x)b(?=c)", 1},
+        {u"ybc", u"(?<=x)b(?=c)", 0},
+        {u"abab", u"^(ab)\\1$", 1},
+        {u"abba", u"^(ab)\\1$", 0},
+        {u"((a))", u"^(\\((?:[^()]|(?1))*\\))$", 1},
+        {u"((a)", u"^(\\((?:[^()]|(?1))*\\))$", 0},
+        {u"img_01", u"(*UTF)^img", 1},
+        {u"a(?=b", u"\\Qa(?=b", 1},
+        {u"bar", u"(?x) b a r # (?=x)", 1},
+        {u"Äpfel", u"(?i)^[äöü]", 1},
+        {u"x", u"(?(?=x)x|y)", 1},
+    };
+    for (const answer_case& c : cases)
+        EXPECT_EQ(regex(c.name, c.pattern), c.expected)
+            << narrow(c.name) << " ~ " << narrow(c.pattern);
+}
+
+} // namespace
