@@ -1,9 +1,11 @@
 #pragma once
 // The main window of the caption editor.
 
+#include <chrono>
 #include <set>
 #include <vector>
 
+#include "app/folder_scan.h"
 #include "app/shared_captions.h"
 #include "trovix/file_search.h"
 #include "trovix/json/node.h"
@@ -94,6 +96,13 @@ public:
     // True while OpenFolder restores the filter controls from a session file: their
     // handlers then only set enable states and validate, they never apply the filter.
     bool FRestoringFilter = false;
+
+    // The name filter's library calls and testing time (a test puts its own), and whether
+    // the red label shows what the last scan's filter could not do (folder_scan.cpp).
+    PatternCalls FPatternCalls = LibraryPatternCalls;
+    std::chrono::nanoseconds FFilterTimeBudget = FilterTimeBudget;
+    bool FFilterOutcomeShown = false;
+    void ShowFilterOutcome(const FilterOutcome& outcome);
 
     // Session document (session_document.cpp).
     bool IsAnyItemModified();
