@@ -1,6 +1,7 @@
 // The companion pattern library: the four exported calls over PCRE2 (16-bit).
 #include "DIDIDIRUVIDOZEV.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,14 @@ std::int32_t answer(pattern::match_result result)
     }
 }
 
+// When the call's time budget starts: now when the pattern must be compiled first, so that a
+// long compile leaves less for the match; else when the match reads the clock first (zero).
+std::chrono::nanoseconds start_of_call(const pattern::pattern_cache& cache,
+                                       std::u16string_view text, std::uint32_t options)
+{
+    return cache.holds(text, options) ? std::chrono::nanoseconds{} : pattern::coarse_now();
+}
+
 // The kept patterns: one per thread and kind of match, so threads never share PCRE2 state.
 thread_local pattern::pattern_cache regex_cache;
 thread_local pattern::pattern_cache plain_cache;
@@ -65,14 +74,14 @@ extern "C" {
 std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_length,
                                         const char16_t* pattern, std::int32_t pattern_length)
 {
-    // The time budget counts from here, so a long compile leaves less for the match.
-    const auto deadline = pattern::coarse_now() + pattern::match_time_budget;
     if (!usable(name, name_length) || !usable(pattern, pattern_length) ||
         !within_limit(name_length) || !within_limit(pattern_length))
         return 0;
     try {
-        auto& compiled = regex_cache.get(view(pattern, pattern_length), pattern::regex_options);
-        return answer(compiled.match(view(name, name_length), deadline));
+        const std::u16string_view text = view(pattern, pattern_length);
+        const auto started = start_of_call(regex_cache, text, pattern::regex_options);
+        auto& compiled = regex_cache.get(text, pattern::regex_options);
+        return answer(compiled.match(view(name, name_length), started));
     } catch (...) {
         return 0;
     }
@@ -81,7 +90,6 @@ std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_
 std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_length,
                                         const char16_t* pattern, std::int32_t pattern_length)
 {
-    const auto deadline = pattern::coarse_now() + pattern::match_time_budget;
     if (!usable(name, name_length) || !usable(pattern, pattern_length) ||
         !within_limit(name_length) || !within_limit(pattern_length))
         return 0;
@@ -92,9 +100,10 @@ std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_
             plain_regex = pattern::translate_plain(plain);
             plain_source.assign(plain);
         }
+        const auto started = start_of_call(plain_cache, plain_regex.regex, plain_regex.options);
         auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options);
         const auto subject = pattern::replace_lone_surrogates(view(name, name_length), name_buffer);
-        return answer(compiled.match(subject, deadline));
+        return answer(compiled.match(subject, started));
     } catch (...) {
         return 0;
     }

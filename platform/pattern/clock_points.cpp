@@ -67,12 +67,46 @@ bool needs_clock(std::u16string_view item)
     return false;
 }
 
-std::u16string with_callouts(std::u16string_view text, const std::vector<std::size_t>& positions)
+item_repeat repeat_of(std::u16string_view item)
+{
+    // A lone escape ("\\+") or a single character is no repeat.
+    if (item.size() < 2 || (item.size() == 2 && item.front() == u'\\'))
+        return item_repeat::none;
+    const char16_t last = item.back();
+    const char16_t before = item[item.size() - 2];
+    const bool after_quantifier =
+        before == u'*' || before == u'+' || before == u'?' || before == u'}';
+    const bool escaped_plus = item.size() == 3 && item.front() == u'\\';
+    if (last == u'+' && after_quantifier && !escaped_plus)
+        return item_repeat::none; // possessive: gives nothing back
+    bool repeated = false;
+    bool varying = false;
+    if (last == u'*' || last == u'+' || last == u'?') {
+        repeated = varying = true;
+    } else if (last == u'}') {
+        const std::size_t open = item.rfind(u'{');
+        if (open == std::u16string_view::npos)
+            return item_repeat::none;
+        const std::u16string_view count = item.substr(open + 1, item.size() - open - 2);
+        const std::size_t comma = count.find(u',');
+        repeated = true;
+        varying =
+            comma != std::u16string_view::npos && count.substr(0, comma) != count.substr(comma + 1);
+    }
+    // A group repeated even a fixed number of times multiplies the choices inside it.
+    if (item.front() == u')')
+        return repeated ? item_repeat::repeated_group : item_repeat::none;
+    return varying ? item_repeat::varying_item : item_repeat::none;
+}
+
+std::u16string with_callouts(std::u16string_view text, bool at_start,
+                             const std::vector<std::size_t>& positions)
 {
     constexpr std::u16string_view callout = u"(?C)";
     std::u16string result;
     result.reserve(text.size() + callout.size() * (positions.size() + 1));
-    result += callout;
+    if (at_start)
+        result += callout;
     std::size_t done = 0;
     for (const std::size_t position : positions) {
         result.append(text.substr(done, position - done));

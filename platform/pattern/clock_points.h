@@ -1,9 +1,12 @@
 #pragma once
-// Where a pattern needs the clock. The step limit (step_limit.h) bounds the time of items
-// whose steps are cheap; an item that does unbounded work in one step (a lookaround scanning
-// the rest of the name, \X, a back-reference, a recursion, a condition, a verb, a class with
-// properties or many characters) gets a callout before it, and every start of a match gets
-// one, so the clock is read between any two bounded stretches of work and nowhere else.
+// Where a pattern needs the clock. The step limit (step_limit.h) bounds the time of one start
+// of a match whose items take cheap steps; an item that does unbounded work in one step (a
+// lookaround scanning the rest of the name, \X, a back-reference, a recursion, a condition, a
+// verb, a class with properties or many characters) gets a callout before it. PCRE2 counts
+// the steps afresh at every start, so an unanchored pattern that can take many steps at each
+// start gets a callout before every start too. One that can take few there (no repeated
+// group, at most one item repeated a varying count, at most one alternative) needs the clock
+// nowhere on a subject as short as a file name.
 
 #include <cstddef>
 #include <string>
@@ -16,8 +19,15 @@ namespace pattern {
 // can take more than a cheap step's time in one step.
 bool needs_clock(std::u16string_view item);
 
-// `text` with a callout "(?C)" at its start and before each of `positions` (ascending offsets
-// in units, each the start of an item).
-std::u16string with_callouts(std::u16string_view text, const std::vector<std::size_t>& positions);
+// How an item (its text as PCRE2 delimits it) is repeated: an item repeated a varying count
+// backtracks, a possessive or fixed one does not; a group repeated at all (but possessively)
+// multiplies the choices inside it.
+enum class item_repeat { none, varying_item, repeated_group };
+item_repeat repeat_of(std::u16string_view item);
+
+// `text` with a callout "(?C)" at its start when `at_start`, and before each of `positions`
+// (ascending offsets in units, each the start of an item).
+std::u16string with_callouts(std::u16string_view text, bool at_start,
+                             const std::vector<std::size_t>& positions);
 
 } // namespace pattern

@@ -39,19 +39,19 @@ std::chrono::nanoseconds coarse_now()
 
 namespace {
 
-using code_ptr = std::unique_ptr<pcre2_code_16, void (*)(pcre2_code_16*)>;
-
 code_ptr compile(std::u16string_view text, std::uint32_t options, int& error, PCRE2_SIZE& offset)
 {
-    return {pcre2_compile_16(units(text), text.size(), options, &error, &offset, nullptr),
-            &pcre2_code_free_16};
+    return code_ptr(pcre2_compile_16(units(text), text.size(), options, &error, &offset, nullptr));
 }
 
-// Collects the offsets of the items that need the clock, from the automatic callouts PCRE2
-// put before every item of the pattern.
+// What the items of a pattern need, from the automatic callouts PCRE2 put before each one:
+// where the clock must be read, and how many items and groups repeat a varying count.
 struct item_scan {
     std::u16string_view text;
     std::vector<std::size_t> positions;
+    std::size_t varying_items = 0;
+    std::size_t repeated_groups = 0;
+    std::size_t alternatives = 0;
 };
 
 int note_item(pcre2_callout_enumerate_block_16* block, void* data)
@@ -61,7 +61,35 @@ int note_item(pcre2_callout_enumerate_block_16* block, void* data)
     const std::u16string_view item = scan.text.substr(start, block->next_item_length);
     if (needs_clock(item) && (scan.positions.empty() || scan.positions.back() < start))
         scan.positions.push_back(start);
+    switch (repeat_of(item)) {
+    case item_repeat::varying_item:
+        ++scan.varying_items;
+        break;
+    case item_repeat::repeated_group:
+        ++scan.repeated_groups;
+        break;
+    default:
+        break;
+    }
+    scan.alternatives += item == u"|" ? 1 : 0;
     return 0;
+}
+
+// `text` compiled with callouts where the clock is read; null when PCRE2 refuses them.
+code_ptr compile_clocked(std::u16string_view text, std::uint32_t options, bool at_start,
+                         const std::vector<std::size_t>& positions)
+{
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    if (!at_start && positions.empty())
+        return compile(text, options, error, offset);
+    return compile(with_callouts(text, at_start, positions), options, error, offset);
+}
+
+// Without JIT support the interpreter runs the same pattern, only slower.
+bool jit_compile(pcre2_code_16* code)
+{
+    return pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
 }
 
 } // namespace
@@ -85,19 +113,37 @@ compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t optio
     error_ = 0;
     item_scan scan{text, {}};
     pcre2_callout_enumerate_16(every_item.get(), &note_item, &scan);
-    // A pattern that must begin with its own settings ("(*UTF)") or that ends inside \Q or a
-    // comment does not take them: it keeps the callouts before every item.
-    int ignored_error = 0;
-    code_ptr clocked = compile(with_callouts(text, scan.positions), options, ignored_error, offset);
-    if (clocked) {
-        code_.reset(clocked.release());
+    std::uint32_t compiled_options = 0;
+    pcre2_pattern_info_16(every_item.get(), PCRE2_INFO_ALLOPTIONS, &compiled_options);
+    // One start (anchored) is bounded by the step limit. So are the few steps that each start
+    // of a pattern with at most one item repeated a varying count, at most one alternative
+    // and no repeated group can take, all of them together on a name as long as a file name.
+    const bool anchored = (compiled_options & PCRE2_ANCHORED) != 0;
+    const bool few_steps_a_start = scan.positions.empty() && scan.repeated_groups == 0 &&
+                                   scan.varying_items <= 1 && scan.alternatives <= 1;
+    if (anchored || few_steps_a_start) {
+        code_ = compile_clocked(text, options, false, scan.positions);
         clocked_items_ = scan.positions.size();
-    } else {
-        code_.reset(every_item.release());
+    }
+    if (!anchored && few_steps_a_start)
+        long_subject_code_ = compile_clocked(text, options, true, scan.positions);
+    if (!code_) {
+        code_ = compile_clocked(text, options, true, scan.positions);
+        start_clocked_ = true;
+        clocked_items_ = scan.positions.size();
+    }
+    if (!code_ || (few_steps_a_start && !anchored && !long_subject_code_)) {
+        // A pattern that must begin with its own settings ("(*UTF)") or that ends inside \Q or
+        // a comment does not take the callouts: it keeps the ones before every item.
+        code_ = std::move(every_item);
+        long_subject_code_.reset();
+        start_clocked_ = true;
+        clocked_items_ = 0;
         every_item_clocked_ = true;
     }
-    // Without JIT support the interpreter runs the same pattern, only slower.
-    const bool jit = pcre2_jit_compile_16(code_.get(), PCRE2_JIT_COMPLETE) == 0;
+    if (long_subject_code_)
+        jit_compile(long_subject_code_.get());
+    const bool jit = jit_compile(code_.get());
     match_data_.reset(pcre2_match_data_create_16(1, nullptr));
     match_context_.reset(pcre2_match_context_create_16(nullptr));
     if (!match_data_ || !match_context_) {
@@ -114,15 +160,24 @@ compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t optio
     pcre2_set_heap_limit_16(match_context_.get(), heap_limit_kib);
 }
 
-match_result compiled_pattern::match(std::u16string_view subject, std::chrono::nanoseconds deadline)
+match_result compiled_pattern::match(std::u16string_view subject, std::chrono::nanoseconds started)
 {
     if (!code_)
         return match_result::no_match;
+    const bool long_subject = long_subject_code_ && subject.size() > few_steps_subject_limit;
+    pcre2_code_16* const code = long_subject ? long_subject_code_.get() : code_.get();
     pcre2_set_match_limit_16(match_context_.get(), step_limit_for(subject.size()));
     // The context keeps the deadline's address only for this call; the next one sets it anew.
-    pcre2_set_callout_16(match_context_.get(), &stop_when_late, &deadline);
-    const int result = pcre2_match_16(code_.get(), units(subject), subject.size(), 0, 0,
-                                      match_data_.get(), match_context_.get());
+    // A pattern without callouts never reads it, so the clock is not read for it either.
+    std::chrono::nanoseconds deadline{};
+    if (long_subject || reads_clock()) {
+        deadline = (started.count() != 0 ? started : coarse_now()) + match_time_budget;
+        pcre2_set_callout_16(match_context_.get(), &stop_when_late, &deadline);
+    } else {
+        pcre2_set_callout_16(match_context_.get(), nullptr, nullptr);
+    }
+    const int result = pcre2_match_16(code, units(subject), subject.size(), 0, 0, match_data_.get(),
+                                      match_context_.get());
     if (result >= 0)
         return match_result::match;
     switch (result) {

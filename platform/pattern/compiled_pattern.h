@@ -27,6 +27,15 @@ inline constexpr std::uint32_t heap_limit_kib = 8192;
 // The JIT's own stack grows up to this size instead of stopping at the default 32 KiB.
 inline constexpr std::size_t jit_stack_max = 1024 * 1024;
 
+// The longest subject on which a pattern that takes few steps at each start needs no clock at
+// all: a file name.
+inline constexpr std::size_t few_steps_subject_limit = 255;
+
+struct code_free {
+    void operator()(pcre2_code_16* code) const noexcept { pcre2_code_free_16(code); }
+};
+using code_ptr = std::unique_ptr<pcre2_code_16, code_free>;
+
 // What a match found: only a decided match counts as one.
 enum class match_result { no_match, match, undecided };
 
@@ -43,20 +52,23 @@ public:
     // Where the compile failed, in UTF-16 units from the start of the pattern.
     std::size_t error_offset() const { return error_offset_; }
 
-    // How many items of the pattern read the clock before they run, besides the start of
-    // every match; every_item_clocked() when PCRE2 could not take the callouts where they
-    // belong and has one before every item instead.
+    // Where the pattern reads the clock (clock_points.h): before every start of a match, and
+    // before how many of its items; every_item_clocked() when PCRE2 could not take the
+    // callouts where they belong and has one before every item instead.
+    bool start_clocked(std::size_t subject_length) const
+    {
+        return start_clocked_ || (long_subject_code_ && subject_length > few_steps_subject_limit);
+    }
     std::size_t clocked_items() const { return clocked_items_; }
     bool every_item_clocked() const { return every_item_clocked_; }
+    bool reads_clock() const { return start_clocked_ || clocked_items_ > 0; }
 
-    // Whether the pattern matches `subject`: undecided when a limit or the `deadline` (of
-    // coarse_now()) ended the match first; no match for an invalid pattern.
-    match_result match(std::u16string_view subject, std::chrono::nanoseconds deadline);
+    // Whether the pattern matches `subject`: undecided when a limit or the time budget ended
+    // the match first; no match for an invalid pattern. The budget counts from `started` (of
+    // coarse_now()), or from now when that is zero.
+    match_result match(std::u16string_view subject, std::chrono::nanoseconds started);
 
 private:
-    struct code_free {
-        void operator()(pcre2_code_16* code) const noexcept { pcre2_code_free_16(code); }
-    };
     struct match_data_free {
         void operator()(pcre2_match_data_16* data) const noexcept
         {
@@ -77,10 +89,14 @@ private:
         }
     };
 
-    std::unique_ptr<pcre2_code_16, code_free> code_;
+    code_ptr code_;
+    // The same pattern with a callout before every start, for a subject longer than
+    // few_steps_subject_limit; only for a pattern that needs none on shorter ones.
+    code_ptr long_subject_code_;
     std::unique_ptr<pcre2_jit_stack_16, jit_stack_free> jit_stack_;
     std::unique_ptr<pcre2_match_data_16, match_data_free> match_data_;
     std::unique_ptr<pcre2_match_context_16, match_context_free> match_context_;
+    bool start_clocked_ = false;
     std::size_t clocked_items_ = 0;
     bool every_item_clocked_ = false;
     int error_ = 0;
@@ -93,6 +109,11 @@ class pattern_cache {
 public:
     // The compiled form of `text` with `options`, compiling only when either changed.
     compiled_pattern& get(std::u16string_view text, std::uint32_t options);
+    // True when get() would not compile.
+    bool holds(std::u16string_view text, std::uint32_t options) const
+    {
+        return pattern_ && options == options_ && text == text_;
+    }
 
 private:
     std::u16string text_;

@@ -131,39 +131,75 @@ TEST(MatchBounds, TheClockIsReadOnlyWhereStepsAreNotBounded)
 {
     struct clock_case {
         std::u16string pattern;
-        std::size_t clocked;
-        bool every_item = false;
+        bool start;         // before every start of a match
+        std::size_t items;  // before these items
+        bool every = false; // before every item, as PCRE2 could not take them elsewhere
     };
     const std::vector<clock_case> cases = {
-        {u"Strand.*Sommer", 0},
-        {u"(a+)+$", 0},
-        {u"^(\\w+ ?)+\\d$", 0},
-        {u"(?i)^img_[0-9a-f]{4}\\b", 0},
-        {u"(?<name>a)(?:b|c)(?>d)(?|e)(?i)(?-i:f)", 0},
-        {u"\\Qa(?=b\\1\\E", 0}, // quoted: no lookahead, no back-reference
-        {u"(?=.*b)a", 1},
-        {u"(?<=a)b(?!c)", 2},
-        {u"(?x) (?= a ) b # (?=c)", 1}, // the comment is no item
-        {u"\\X+", 1},
-        {u"(a)\\1", 1},
-        {u"(?<n>a)\\k<n>", 1},
-        {u"a(?R)?b", 1},
-        {u"(a)(?-1)", 1},
-        {u"(a)?(?(1)b|c)", 1},
-        {u"\\p{Greek}+", 1},
-        {u"[a-z]+[\\p{L}]+[äöü]", 2},
-        {u"a(*SKIP)b", 1},
+        // Few steps at a start: at most one item repeated a varying count, no repeated group.
+        {u"Strand.*Sommer", false, 0},
+        {u"(?i)strand|sommer", false, 0},
+        {u"(?:IMG|DSC)_\\d{4}", false, 0},
+        {u"colou?r_\\d{4}", false, 0},
+        {u"(?:IMG|DSC)_\\d++_\\w*+_.*", false, 0}, // possessive repeats give nothing back
+        {u"\\Qa(?=b\\1\\E", false, 0},             // quoted: no lookahead, no back-reference
+        // Anchored: one start, bounded by the step limit.
+        {u"^(\\w+ ?)+\\d$", false, 0},
+        {u"^(a+)+$|^b", false, 0},
+        {u"\\A[a-z]+_\\d+", false, 0},
+        // Many steps at each of many starts.
+        {u"(a+)+$", true, 0},
+        {u"[a-z]+_\\d+", true, 0},
+        {u"(?:ab)*c", true, 0},
+        {u"(?:a|a){20}", true, 0}, // a fixed count still multiplies the choices
+        {u"a|b|c.*", true, 0},
+        {u"(?m)^\\w+\\d+", true, 0},
+        // Items whose one step does unbounded work.
+        {u"(?=.*b)a", true, 1},
+        {u"(?<=a)b(?!c)", true, 2},
+        {u"(?x) (?= a ) b # (?=c)", true, 1}, // the comment is no item
+        {u"^\\X+", false, 1},
+        {u"(a)\\1", true, 1},
+        {u"(?<n>a)\\k<n>", true, 1},
+        {u"a(?R)?b", true, 1},
+        {u"(a)(?-1)", true, 1},
+        {u"(?i)(?-i:A)", false, 0}, // an option, not a call
+        {u"(a)?(?(1)b|c)", true, 1},
+        {u"\\p{Greek}+", true, 1},
+        {u"[a-z]+[\\p{L}]+[äöü]", true, 2},
+        {u"a(*SKIP)b", true, 1},
         // Settings that must open the pattern leave no room for a callout before them.
-        {u"(*UTF)(?=a)a", 0, true},
+        {u"(*UTF)(?=a)a", true, 0, true},
     };
     for (const clock_case& c : cases) {
         const pattern::compiled_pattern compiled(c.pattern, pattern::regex_options);
         ASSERT_TRUE(compiled.valid()) << narrow(c.pattern);
-        EXPECT_EQ(compiled.every_item_clocked(), c.every_item) << narrow(c.pattern);
-        if (!c.every_item) {
-            EXPECT_EQ(compiled.clocked_items(), c.clocked) << narrow(c.pattern);
+        EXPECT_EQ(compiled.every_item_clocked(), c.every) << narrow(c.pattern);
+        EXPECT_EQ(compiled.start_clocked(255), c.start) << narrow(c.pattern);
+        if (!c.every) {
+            EXPECT_EQ(compiled.clocked_items(), c.items) << narrow(c.pattern);
         }
     }
+}
+
+TEST(MatchBounds, FewStepsAStartNeedTheClockOnlyBeyondAFileName)
+{
+    const pattern::compiled_pattern compiled(u"Strand.*Sommer", pattern::regex_options);
+    EXPECT_FALSE(compiled.start_clocked(255));
+    EXPECT_TRUE(compiled.start_clocked(256));
+    // Both forms answer alike.
+    const auto name = [](std::size_t length) {
+        std::u16string text = u"Strand";
+        text.resize(length - 6, u'x');
+        return text + u"Sommer";
+    };
+    for (const std::size_t length : {std::size_t(20), std::size_t(255), std::size_t(256),
+                                     std::size_t(DIDIDIRUVIDOZEV_MAX_LENGTH)}) {
+        EXPECT_EQ(regex(name(length), u"Strand.*Sommer"), 1) << length;
+        EXPECT_EQ(regex(name(length) + u"x", u"Strand.*Sommer$"), 0) << length;
+    }
+    const pattern::compiled_pattern anchored(u"^Strand.*Sommer", pattern::regex_options);
+    EXPECT_FALSE(anchored.start_clocked(DIDIDIRUVIDOZEV_MAX_LENGTH));
 }
 
 TEST(MatchBounds, CalloutsLeaveTheAnswersAlone)
