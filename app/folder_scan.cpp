@@ -226,9 +226,9 @@ public:
 std::u16string FilterOutcomeText(const FilterOutcome& outcome)
 {
     if (outcome.stopped)
-        return u"Filter abgebrochen: zu aufwendig";
+        return u"Abgebrochen: zu aufwendig";
     if (outcome.undecided > 0)
-        return u"Ausdruck zu aufwendig für " + german_count(outcome.undecided) + u" Namen";
+        return u"Zu aufwendig für " + german_count(outcome.undecided) + u" Namen";
     return {};
 }
 

@@ -51,8 +51,8 @@ struct FilterOutcome {
     bool operator==(const FilterOutcome&) const = default;
 };
 
-// The red label's text for an outcome ("Ausdruck zu aufwendig für 12 Namen"); empty when
-// every name was decided.
+// The red label's text for an outcome ("Zu aufwendig für 12 Namen"); empty when every name
+// was decided.
 std::u16string FilterOutcomeText(const FilterOutcome& outcome);
 
 // The answer of the name filter for one name.
