@@ -51,14 +51,6 @@ std::int32_t answer(pattern::match_result result)
     }
 }
 
-// When the call's time budget starts: now when the pattern must be compiled first, so that a
-// long compile leaves less for the match; else when the match reads the clock first (zero).
-std::chrono::nanoseconds start_of_call(const pattern::pattern_cache& cache,
-                                       std::u16string_view text, std::uint32_t options)
-{
-    return cache.holds(text, options) ? std::chrono::nanoseconds{} : pattern::coarse_now();
-}
-
 // The kept patterns: one per thread and kind of match, so threads never share PCRE2 state.
 thread_local pattern::pattern_cache regex_cache;
 thread_local pattern::pattern_cache plain_cache;
@@ -79,8 +71,10 @@ std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_
         return 0;
     try {
         const std::u16string_view text = view(pattern, pattern_length);
-        const auto started = start_of_call(regex_cache, text, pattern::regex_options);
-        auto& compiled = regex_cache.get(text, pattern::regex_options);
+        // The time budget counts from the compile when there is one, so that a long compile
+        // leaves less for the match; else from the match's first look at the clock.
+        std::chrono::nanoseconds started{};
+        auto& compiled = regex_cache.get(text, pattern::regex_options, started);
         return answer(compiled.match(view(name, name_length), started));
     } catch (...) {
         return 0;
@@ -100,8 +94,8 @@ std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_
             plain_regex = pattern::translate_plain(plain);
             plain_source.assign(plain);
         }
-        const auto started = start_of_call(plain_cache, plain_regex.regex, plain_regex.options);
-        auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options);
+        std::chrono::nanoseconds started{};
+        auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options, started);
         const auto subject = pattern::replace_lone_surrogates(view(name, name_length), name_buffer);
         return answer(compiled.match(subject, started));
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "step_limit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -193,9 +194,14 @@ match_result compiled_pattern::match(std::u16string_view subject, std::chrono::n
     }
 }
 
-compiled_pattern& pattern_cache::get(std::u16string_view text, std::uint32_t options)
+compiled_pattern& pattern_cache::get(std::u16string_view text, std::uint32_t options,
+                                     std::chrono::nanoseconds& compiling)
 {
-    if (!pattern_ || options != options_ || text != text_) {
+    // Compared as bytes: at every call of a scan, for the same few units.
+    const bool same_text =
+        text.size() == text_.size() && std::memcmp(text.data(), text_.data(), text.size() * 2) == 0;
+    if (!pattern_ || options != options_ || !same_text) {
+        compiling = coarse_now();
         pattern_.reset();
         text_.assign(text);
         options_ = options;

@@ -107,13 +107,10 @@ private:
 // compiles it once. One cache per thread and kind.
 class pattern_cache {
 public:
-    // The compiled form of `text` with `options`, compiling only when either changed.
-    compiled_pattern& get(std::u16string_view text, std::uint32_t options);
-    // True when get() would not compile.
-    bool holds(std::u16string_view text, std::uint32_t options) const
-    {
-        return pattern_ && options == options_ && text == text_;
-    }
+    // The compiled form of `text` with `options`, compiling only when either changed; then
+    // `compiling` becomes the time of coarse_now() before the compile, else it stays.
+    compiled_pattern& get(std::u16string_view text, std::uint32_t options,
+                          std::chrono::nanoseconds& compiling);
 
 private:
     std::u16string text_;
