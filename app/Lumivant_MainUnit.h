@@ -97,10 +97,12 @@ public:
     // handlers then only set enable states and validate, they never apply the filter.
     bool FRestoringFilter = false;
 
-    // The name filter's library calls and testing time (a test puts its own), and whether
-    // the red label shows what the last scan's filter could not do (folder_scan.cpp).
+    // The name filter's library calls and testing time, when a scan shows the wait cursor (a
+    // test puts its own), and whether the red label shows what the last scan's filter could
+    // not do (folder_scan.cpp).
     PatternCalls FPatternCalls = LibraryPatternCalls;
     std::chrono::nanoseconds FFilterTimeBudget = FilterTimeBudget;
+    std::chrono::nanoseconds FSlowScanAfter = SlowScanAfter;
     bool FFilterOutcomeShown = false;
     void ShowFilterOutcome(const FilterOutcome& outcome);
 

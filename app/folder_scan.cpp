@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "app/Lumivant_MainUnit.h"
 #include "app/caption_text.h"
@@ -212,14 +213,13 @@ private:
     bool slow_told_ = false;
 };
 
-// The wait cursor over every window of the program for its lifetime.
-class wait_cursor {
-public:
-    wait_cursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~wait_cursor() { QGuiApplication::restoreOverrideCursor(); }
-    wait_cursor(const wait_cursor&) = delete;
-    wait_cursor& operator=(const wait_cursor&) = delete;
-};
+// The wait cursor over every window of the program until the command that runs the scan
+// (an open, "Filter anwenden") has ended: it goes when the event loop runs again.
+void show_wait_cursor()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QTimer::singleShot(0, [] { QGuiApplication::restoreOverrideCursor(); });
+}
 
 } // namespace
 
@@ -336,8 +336,8 @@ bool TLumivant_MainForm::ScanFolder(const trovix::path_t& folder, const trovix::
     }
     setup.patterns = FPatternCalls;
     setup.filter_budget = FFilterTimeBudget;
-    std::optional<wait_cursor> waiting;
-    setup.on_slow = [&waiting] { waiting.emplace(); };
+    setup.slow_after = FSlowScanAfter;
+    setup.on_slow = &show_wait_cursor;
     FilterOutcome outcome;
     const bool scanned =
         ScanPictureFolder(folder, extensions, session, setup, FUnreadableCaptions, outcome);

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
 #include "app/folder_scan.h"
 #include "app/session_document.h"
 #include "app_fixture.h"
@@ -690,6 +694,22 @@ TEST_F(WindowFilterOutcome, TheRedLabelSaysWhatTheFilterCouldNotDo)
             EXPECT_EQ(UnicodeString(label->Caption).str(), c.caption) << c.what;
         }
     }
+}
+
+TEST_F(WindowScan, ASlowScanShowsTheWaitCursorUntilTheCommandHasEnded)
+{
+    app_test::PictureFolder folder;
+    folder.caption("a.png", "");
+    ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // a quick scan shows none
+
+    form->FSlowScanAfter = std::chrono::nanoseconds(0);
+    ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));
+    const QCursor* const cursor = QGuiApplication::overrideCursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->shape(), Qt::WaitCursor);
+    QCoreApplication::processEvents(); // the event loop runs again
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WindowFilterOutcome, AnInvalidPatternKeepsItsMessageAfterAnOrdinaryFilter)
