@@ -553,7 +553,7 @@ TEST(FolderScan, ASlowScanSaysSoOnce)
 {
     app_test::PictureFolder folder;
     for (int i = 0; i < 70; ++i)
-        folder.caption("p" + std::to_string(i) + ".png", "");
+        folder.caption(std::to_string(i).append(".png"), "");
     for (const bool filtered : {false, true}) {
         for (const auto after :
              {std::chrono::nanoseconds(0), std::chrono::nanoseconds(std::chrono::hours(1))}) {
