@@ -99,19 +99,40 @@ item_repeat repeat_of(std::u16string_view item)
     return varying ? item_repeat::varying_item : item_repeat::none;
 }
 
+std::size_t leading_settings_end(std::u16string_view text)
+{
+    std::size_t end = 0;
+    while (starts_with(text.substr(end), u"(*")) {
+        std::size_t at = end + 2;
+        while (at < text.size() && ((text[at] >= u'A' && text[at] <= u'Z') || is_digit(text[at]) ||
+                                    text[at] == u'_' || text[at] == u'='))
+            ++at;
+        if (at == end + 2 || at >= text.size() || text[at] != u')')
+            break;
+        end = at + 1;
+    }
+    return end;
+}
+
 std::u16string with_callouts(std::u16string_view text, bool at_start,
                              const std::vector<std::size_t>& positions)
 {
     constexpr std::u16string_view callout = u"(?C)";
-    std::u16string result;
-    result.reserve(text.size() + callout.size() * (positions.size() + 1));
+    const std::size_t settings = leading_settings_end(text);
+    std::vector<std::size_t> points;
+    points.reserve(positions.size() + 1);
     if (at_start)
-        result += callout;
+        points.push_back(settings);
+    for (const std::size_t position : positions)
+        if (position >= settings && (points.empty() || points.back() < position))
+            points.push_back(position);
+    std::u16string result;
+    result.reserve(text.size() + callout.size() * points.size());
     std::size_t done = 0;
-    for (const std::size_t position : positions) {
-        result.append(text.substr(done, position - done));
+    for (const std::size_t point : points) {
+        result.append(text.substr(done, point - done));
         result += callout;
-        done = position;
+        done = point;
     }
     result.append(text.substr(done));
     return result;

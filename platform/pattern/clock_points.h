@@ -25,8 +25,11 @@ bool needs_clock(std::u16string_view item);
 enum class item_repeat { none, varying_item, repeated_group };
 item_repeat repeat_of(std::u16string_view item);
 
-// `text` with a callout "(?C)" at its start when `at_start`, and before each of `positions`
-// (ascending offsets in units, each the start of an item).
+// Where the settings that must open a pattern ("(*UTF)", "(*LIMIT_MATCH=9)") end.
+std::size_t leading_settings_end(std::u16string_view text);
+
+// `text` with a callout "(?C)" at its start (after its opening settings) when `at_start`, and
+// before each of `positions` (ascending offsets in units, each the start of an item).
 std::u16string with_callouts(std::u16string_view text, bool at_start,
                              const std::vector<std::size_t>& positions);
 

@@ -77,6 +77,10 @@ int note_item(pcre2_callout_enumerate_block_16* block, void* data)
 }
 
 // `text` compiled with callouts where the clock is read; null when PCRE2 refuses them.
+// Class ranges this wide (all of Unicode) make a case-insensitive compile take milliseconds.
+constexpr std::uint64_t slow_compile_width = 0x110000;
+constexpr std::size_t npos_offset = std::u16string_view::npos;
+
 code_ptr compile_clocked(std::u16string_view text, std::uint32_t options, bool at_start,
                          const std::vector<std::size_t>& positions)
 {
@@ -122,28 +126,28 @@ compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t optio
     const bool anchored = (compiled_options & PCRE2_ANCHORED) != 0;
     const bool few_steps_a_start = scan.positions.empty() && scan.repeated_groups == 0 &&
                                    scan.varying_items <= 1 && scan.alternatives <= 1;
-    if (anchored || few_steps_a_start) {
-        code_ = compile_clocked(text, options, false, scan.positions);
+    // Wide class ranges make every compile slow: such a pattern is compiled once and keeps
+    // the callouts before every item.
+    const bool slow_compile = class_ranges_over_budget(text, slow_compile_width) != npos_offset;
+    if (!slow_compile) {
+        start_clocked_ = !anchored && !few_steps_a_start;
+        code_ = compile_clocked(text, options, start_clocked_, scan.positions);
         clocked_items_ = scan.positions.size();
+        if (code_ && !anchored && few_steps_a_start) {
+            // A subject longer than a file name takes a callout before every start; the form
+            // that has it is compiled when the first such subject comes.
+            long_subject_source_.assign(text);
+            options_ = options;
+        }
     }
-    if (!anchored && few_steps_a_start)
-        long_subject_code_ = compile_clocked(text, options, true, scan.positions);
     if (!code_) {
-        code_ = compile_clocked(text, options, true, scan.positions);
-        start_clocked_ = true;
-        clocked_items_ = scan.positions.size();
-    }
-    if (!code_ || (few_steps_a_start && !anchored && !long_subject_code_)) {
-        // A pattern that must begin with its own settings ("(*UTF)") or that ends inside \Q or
-        // a comment does not take the callouts: it keeps the ones before every item.
+        // Not expected, but a form PCRE2 refuses is no reason to refuse the pattern.
         code_ = std::move(every_item);
-        long_subject_code_.reset();
         start_clocked_ = true;
         clocked_items_ = 0;
         every_item_clocked_ = true;
+        long_subject_source_.clear();
     }
-    if (long_subject_code_)
-        jit_compile(long_subject_code_.get());
     const bool jit = jit_compile(code_.get());
     match_data_.reset(pcre2_match_data_create_16(1, nullptr));
     match_context_.reset(pcre2_match_context_create_16(nullptr));
@@ -165,7 +169,19 @@ match_result compiled_pattern::match(std::u16string_view subject, std::chrono::n
 {
     if (!code_)
         return match_result::no_match;
-    const bool long_subject = long_subject_code_ && subject.size() > few_steps_subject_limit;
+    const bool long_subject =
+        !long_subject_source_.empty() && subject.size() > few_steps_subject_limit;
+    if (long_subject && !long_subject_code_) {
+        if (started.count() == 0)
+            started = coarse_now();
+        long_subject_code_ = compile_clocked(long_subject_source_, options_, true, {});
+        if (!long_subject_code_) // not expected: then a callout before every item
+            long_subject_code_ =
+                compile_clocked(long_subject_source_, options_ | PCRE2_AUTO_CALLOUT, false, {});
+        if (!long_subject_code_)
+            return match_result::no_match;
+        jit_compile(long_subject_code_.get());
+    }
     pcre2_code_16* const code = long_subject ? long_subject_code_.get() : code_.get();
     pcre2_set_match_limit_16(match_context_.get(), step_limit_for(subject.size()));
     // The context keeps the deadline's address only for this call; the next one sets it anew.

@@ -57,7 +57,8 @@ public:
     // callouts where they belong and has one before every item instead.
     bool start_clocked(std::size_t subject_length) const
     {
-        return start_clocked_ || (long_subject_code_ && subject_length > few_steps_subject_limit);
+        return start_clocked_ ||
+               (!long_subject_source_.empty() && subject_length > few_steps_subject_limit);
     }
     std::size_t clocked_items() const { return clocked_items_; }
     bool every_item_clocked() const { return every_item_clocked_; }
@@ -91,7 +92,10 @@ private:
 
     code_ptr code_;
     // The same pattern with a callout before every start, for a subject longer than
-    // few_steps_subject_limit; only for a pattern that needs none on shorter ones.
+    // few_steps_subject_limit; only for a pattern that needs none on shorter ones, compiled
+    // when the first such subject comes.
+    std::u16string long_subject_source_;
+    std::uint32_t options_ = 0;
     code_ptr long_subject_code_;
     std::unique_ptr<pcre2_jit_stack_16, jit_stack_free> jit_stack_;
     std::unique_ptr<pcre2_match_data_16, match_data_free> match_data_;

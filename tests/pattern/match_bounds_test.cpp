@@ -168,8 +168,10 @@ TEST(MatchBounds, TheClockIsReadOnlyWhereStepsAreNotBounded)
         {u"\\p{Greek}+", true, 1},
         {u"[a-z]+[\\p{L}]+[äöü]", true, 2},
         {u"a(*SKIP)b", true, 1},
-        // Settings that must open the pattern leave no room for a callout before them.
-        {u"(*UTF)(?=a)a", true, 0, true},
+        // Settings that must open the pattern keep their place before the callouts.
+        {u"(*UTF)(*LIMIT_MATCH=99)(?=a)a", true, 1},
+        // Class ranges wide enough to make a compile slow: compiled once, clocked everywhere.
+        {u"(?i)[\\x{100}-\\x{10FFFF}][\\x{100}-\\x{10FFFF}]", true, 0, true},
     };
     for (const clock_case& c : cases) {
         const pattern::compiled_pattern compiled(c.pattern, pattern::regex_options);
@@ -219,6 +221,8 @@ TEST(MatchBounds, CalloutsLeaveTheAnswersAlone)
         {u"((a))", u"^(\\((?:[^()]|(?1))*\\))$", 1},
         {u"((a)", u"^(\\((?:[^()]|(?1))*\\))$", 0},
         {u"img_01", u"(*UTF)^img", 1},
+        {u"xabc", u"(*UTF)(*NO_JIT)abc", 1},
+        {u"xab", u"(*UTF)(*NO_JIT)abc", 0},
         {u"a(?=b", u"\\Qa(?=b", 1},
         {u"bar", u"(?x) b a r # (?=x)", 1},
         {u"Äpfel", u"(?i)^[äöü]", 1},
