@@ -21,9 +21,6 @@
 #include <unistd.h>
 #include <vector>
 
-#define PCRE2_CODE_UNIT_WIDTH 16
-#include <pcre2.h>
-
 #include "app/Lumivant_MainUnit.h"
 #include "app/folder_scan.h"
 #include "app/session_document.h"
@@ -32,7 +29,7 @@
 #include "common/scratch_folder.h"
 #include "fastest_run.h"
 #include "pattern/DIDIDIRUVIDOZEV.h"
-#include "pattern/step_limit.h"
+#include "pattern/step_limit_alone.h"
 #include "trovix/library.h"
 
 namespace {
@@ -224,47 +221,6 @@ std::int32_t library_match(const std::u16string& name, const std::u16string& pat
                                       pattern.c_str(), static_cast<std::int32_t>(pattern.size()));
 }
 
-// The peer: the same pattern, JIT-compiled with the library's options, and the same step
-// limit, without callouts or a clock.
-class limit_alone {
-public:
-    explicit limit_alone(const std::u16string& pattern)
-    {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        code_ = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(pattern.c_str()), pattern.size(),
-                                 PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_BACKSLASH_C,
-                                 &error, &offset, nullptr);
-        pcre2_jit_compile_16(code_, PCRE2_JIT_COMPLETE);
-        data_ = pcre2_match_data_create_16(1, nullptr);
-        context_ = pcre2_match_context_create_16(nullptr);
-        stack_ = pcre2_jit_stack_create_16(32 * 1024, 1024 * 1024, nullptr);
-        pcre2_jit_stack_assign_16(context_, nullptr, stack_);
-    }
-    ~limit_alone()
-    {
-        pcre2_jit_stack_free_16(stack_);
-        pcre2_match_context_free_16(context_);
-        pcre2_match_data_free_16(data_);
-        pcre2_code_free_16(code_);
-    }
-    limit_alone(const limit_alone&) = delete;
-    limit_alone& operator=(const limit_alone&) = delete;
-
-    int match(const std::u16string& name)
-    {
-        pcre2_set_match_limit_16(context_, pattern::step_limit_for(name.size()));
-        return pcre2_match_16(code_, reinterpret_cast<PCRE2_SPTR16>(name.c_str()), name.size(), 0,
-                              0, data_, context_);
-    }
-
-private:
-    pcre2_code_16* code_ = nullptr;
-    pcre2_match_data_16* data_ = nullptr;
-    pcre2_match_context_16* context_ = nullptr;
-    pcre2_jit_stack_16* stack_ = nullptr;
-};
-
 void with_bounds(benchmark::State& state, const filter_case& c)
 {
     library_match(c.name, c.pattern); // compiled before the timing, as in a scan
@@ -276,7 +232,9 @@ void with_bounds(benchmark::State& state, const filter_case& c)
 
 void with_limit_alone(benchmark::State& state, const filter_case& c)
 {
-    limit_alone peer(c.pattern);
+    // The same pattern, JIT-compiled with the library's options, and the same step limit,
+    // without callouts or a clock.
+    pattern::step_limit_alone peer(c.pattern);
     for (auto _ : state)
         for (int i = 0; i < c.names; ++i)
             benchmark::DoNotOptimize(peer.match(c.name));
