@@ -1,11 +1,13 @@
 #pragma once
 // The main window of the caption editor.
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/folder_scan.h"
 #include "app/shared_captions.h"
 #include "trovix/file_search.h"
 #include "trovix/json/node.h"
@@ -101,6 +103,15 @@ public:
     // True while OpenFolder restores the filter controls from a session file: their
     // handlers then only set enable states and validate, they never apply the filter.
     bool FRestoringFilter = false;
+
+    // The name filter's library calls and testing time, when a scan shows the wait cursor (a
+    // test puts its own), and whether the red label shows what the last scan's filter could
+    // not do (folder_scan.cpp).
+    PatternCalls FPatternCalls = LibraryPatternCalls;
+    std::chrono::nanoseconds FFilterTimeBudget = FilterTimeBudget;
+    std::chrono::nanoseconds FSlowScanAfter = SlowScanAfter;
+    bool FFilterOutcomeShown = false;
+    void ShowFilterOutcome(const FilterOutcome& outcome);
 
     // Session document (session_document.cpp).
     bool IsAnyItemModified();

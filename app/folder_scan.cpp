@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+
 #include "app/Lumivant_MainUnit.h"
 #include "app/caption_text.h"
 #include "trovix/encoding.h"
@@ -155,28 +159,127 @@ void add_item(node* items, const trovix::path_t& folder, const trovix::path_t& n
         append_named(item, "unreadable", jt_boolean)->data.value.boolean = true;
 }
 
+// A count as German text: 12.345.
+std::u16string german_count(std::size_t count)
+{
+    const std::string digits = std::to_string(count);
+    std::u16string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += u'.';
+        text += static_cast<char16_t>(digits[i]);
+    }
+    return text;
+}
+
+// The scan's clock: the time spent testing names, and when the scan has run long.
+class scan_clock {
+public:
+    explicit scan_clock(const ScanSetup& setup) : setup_(setup) {}
+
+    // Calls the setup's slow-scan notice once the scan has run long enough; looked at every
+    // few entries, so a quick scan reads the clock rarely.
+    void entry_done()
+    {
+        if (slow_told_ || entries_++ % 64 != 0)
+            return;
+        look_at_scan_time(Clock::now());
+    }
+
+    NameTest test(const trovix::path_t& name, const ScanNameFilter& filter,
+                  const PatternCalls& calls)
+    {
+        const auto start = Clock::now();
+        const NameTest answer = TestFileName(name, filter.pattern, filter.regex, calls);
+        const auto end = Clock::now();
+        testing_ += end - start;
+        look_at_scan_time(end);
+        return answer;
+    }
+
+    bool budget_used() const { return testing_ >= setup_.filter_budget; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void look_at_scan_time(Clock::time_point now)
+    {
+        if (slow_told_ || now - started_ < setup_.slow_after)
+            return;
+        slow_told_ = true;
+        if (setup_.on_slow)
+            setup_.on_slow();
+    }
+
+    const ScanSetup& setup_;
+    const Clock::time_point started_ = Clock::now();
+    Clock::duration testing_{};
+    std::size_t entries_ = 0;
+    bool slow_told_ = false;
+};
+
+// The wait cursor over every window of the program until the command that runs the scan
+// (an open, "Filter anwenden") has ended: it goes when the event loop runs again.
+void show_wait_cursor()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QTimer::singleShot(0, [] { QGuiApplication::restoreOverrideCursor(); });
+}
+
 } // namespace
 
-bool MatchFileName(const trovix::path_t& name, const trovix::path_t& pattern, bool regex,
-                   const PatternCalls& calls)
+std::u16string FilterOutcomeText(const FilterOutcome& outcome)
+{
+    if (outcome.stopped)
+        return u"Abgebrochen: zu aufwendig";
+    if (outcome.undecided > 0)
+        return u"Zu aufwendig für " + german_count(outcome.undecided) + u" Namen";
+    return {};
+}
+
+NameTest TestFileName(const trovix::path_t& name, const trovix::path_t& pattern, bool regex,
+                      const PatternCalls& calls)
 {
     if (name.empty())
-        return false;
+        return NameTest::no_match;
     if (pattern.empty())
-        return true;
+        return NameTest::match;
     constexpr auto max_length = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
     const trovix::path_t stem = trovix::get_filename(name, true);
     const PatternMatchCall call = regex ? calls.regex : calls.plain;
     if (call == nullptr || stem.size() > max_length || pattern.size() > max_length)
-        return false;
-    return call(stem.c_str(), static_cast<std::int32_t>(stem.size()), pattern.c_str(),
-                static_cast<std::int32_t>(pattern.size())) == 1;
+        return NameTest::no_match;
+    switch (call(stem.c_str(), static_cast<std::int32_t>(stem.size()), pattern.c_str(),
+                 static_cast<std::int32_t>(pattern.size()))) {
+    case 1:
+        return NameTest::match;
+    case DIDIDIRUVIDOZEV_UNDECIDED:
+        return NameTest::undecided;
+    default:
+        return NameTest::no_match;
+    }
+}
+
+bool MatchFileName(const trovix::path_t& name, const trovix::path_t& pattern, bool regex,
+                   const PatternCalls& calls)
+{
+    return TestFileName(name, pattern, regex, calls) == NameTest::match;
 }
 
 bool ScanPictureFolder(const trovix::path_t& folder, const trovix::path_t& extensions,
                        node& session, const ScanSetup& setup, std::set<trovix::path_t>& unreadable)
 {
+    FilterOutcome outcome;
+    return ScanPictureFolder(folder, extensions, session, setup, unreadable, outcome);
+}
+
+bool ScanPictureFolder(const trovix::path_t& folder, const trovix::path_t& extensions,
+                       node& session, const ScanSetup& setup, std::set<trovix::path_t>& unreadable,
+                       FilterOutcome& outcome)
+{
     unreadable.clear();
+    outcome = {};
+    scan_clock clock(setup);
     const CaptionOpenCall open_call = setup.open_caption != nullptr ? setup.open_caption : _wfopen;
     try {
         const trovix::path_t pattern = trovix::join_path(folder, u"*");
@@ -192,13 +295,24 @@ bool ScanPictureFolder(const trovix::path_t& folder, const trovix::path_t& exten
                                                    trovix::has_ext{extensions, true}))) {
             const trovix::find_file_guard search(&info);
             trovix::path_t name;
-            do {
+            bool more = true;
+            while (more) {
                 name.assign(info.name);
-                if (setup.filter.enabled &&
-                    !MatchFileName(name, setup.filter.pattern, setup.filter.regex, setup.patterns))
-                    continue;
-                add_item(items, folder, name, open_call, unreadable);
-            } while (trovix::find_next(info));
+                bool listed = true;
+                if (setup.filter.enabled) {
+                    const NameTest answer = clock.test(name, setup.filter, setup.patterns);
+                    listed = answer == NameTest::match;
+                    outcome.undecided += answer == NameTest::undecided ? 1 : 0;
+                }
+                if (listed)
+                    add_item(items, folder, name, open_call, unreadable);
+                clock.entry_done();
+                more = trovix::find_next(info);
+                if (more && setup.filter.enabled && clock.budget_used()) {
+                    outcome.stopped = true;
+                    break;
+                }
+            }
         }
         return session.data.holds_nodes() && !session.data.nodes_ptr()->empty();
     } catch (...) {
@@ -225,7 +339,29 @@ bool TLumivant_MainForm::ScanFolder(const trovix::path_t& folder, const trovix::
         setup.filter.regex = chkUseRegex->Checked;
         setup.filter.pattern = trovix::path_t(edtFilter->Text.get().str());
     }
-    return ScanPictureFolder(folder, extensions, session, setup, FUnreadableCaptions);
+    setup.patterns = FPatternCalls;
+    setup.filter_budget = FFilterTimeBudget;
+    setup.slow_after = FSlowScanAfter;
+    setup.on_slow = &show_wait_cursor;
+    FilterOutcome outcome;
+    const bool scanned =
+        ScanPictureFolder(folder, extensions, session, setup, FUnreadableCaptions, outcome);
+    ShowFilterOutcome(outcome);
+    return scanned;
+}
+
+void TLumivant_MainForm::ShowFilterOutcome(const FilterOutcome& outcome)
+{
+    const std::u16string text = FilterOutcomeText(outcome);
+    if (!text.empty()) {
+        lblRegexError->Caption = UnicodeString(text);
+        lblRegexError->Visible = true;
+        FFilterOutcomeShown = true;
+    } else if (FFilterOutcomeShown) {
+        // The label goes back to what the validation of the pattern says.
+        FFilterOutcomeShown = false;
+        edtFilterChange(this);
+    }
 }
 
 bool MatchFileName(const trovix::path_t& name, const trovix::path_t& pattern, bool regex)

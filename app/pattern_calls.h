@@ -7,7 +7,8 @@
 #include "pattern/DIDIDIRUVIDOZEV.h"
 
 // (name, name length, pattern, pattern length): NUL-terminated UTF-16, lengths in units
-// without the terminator; 1 means a match, anything else none.
+// without the terminator; 1 means a match, DIDIDIRUVIDOZEV_UNDECIDED that the library ran out
+// of time before it knew, anything else none.
 using PatternMatchCall = std::int32_t (*)(const char16_t*, std::int32_t, const char16_t*,
                                           std::int32_t);
 

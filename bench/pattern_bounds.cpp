@@ -56,6 +56,12 @@ std::vector<worst_case> worst_cases()
         {"dotstar/.*a.*j.*c.*d", false, u".*a.*j.*c.*d", u"d" + repeat(u"ajc", limit - 1)},
         {"dotstar/a.*j.*c.*d", false, u"a.*j.*c.*d", u"d" + repeat(u"ajc", limit - 1)},
         {"dotstar/.*a x1365", false, filled(u"", u".*a", u""), as},
+        // Few steps at each start: no clock on a file name, one before every start beyond.
+        {"few/.*a{250}[bc] on 255", false, u".*a{250}[bc]", repeat(u"a", 255)},
+        {"few/.*a{4000}[bc]", false, u".*a{4000}[bc]", as},
+        {"few/(?:a|a) x1000", false, filled(u"", u"(?:a|a)", u"[bc]"), as},
+        {"grapheme/\\X+[bc]", false, u"\\X+[bc]", as},
+        {"class/[\\p{L}\\p{N}]+[bc]", false, u"[\\p{L}\\p{N}]+[bc]", as},
         {"nested/(a+)+$", false, u"(a+)+$", as_bang},
         {"nested/(a|aa)+$", false, u"(a|aa)+$", as_bang},
         {"nested/(\\w+\\s?)+$", false, u"(\\w+\\s?)+$", as_bang},

@@ -1,9 +1,13 @@
 // The folder scan over 100,000 pictures with 60-byte captions, next to a bare loop that lists
 // the folder and reads every caption; the scan with a regular-expression filter next to the
-// scan without; a catastrophic pattern over 100,000 names; and the heap the document takes.
+// scan without; the name filter's patterns through the pattern library, with its bounds,
+// next to PCRE2 with the same step limit and nothing else; a pattern that backtracks much
+// over 10,000 dated names; a whole filter of 100,000 long names under a catastrophic
+// pattern; and the heap the document takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +15,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -23,6 +28,8 @@
 #include "common/file_content.h"
 #include "common/scratch_folder.h"
 #include "fastest_run.h"
+#include "pattern/DIDIDIRUVIDOZEV.h"
+#include "pattern/step_limit_alone.h"
 #include "trovix/library.h"
 
 namespace {
@@ -186,21 +193,134 @@ void bare_list_and_read(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * picture_count);
 }
 
-// 30 "a" and "!" against (a+)+$: every name fails only after the match limit stops it.
-void catastrophic_pattern(benchmark::State& state)
+// A pattern and the name it is tested against, as many times as a run tests it.
+struct filter_case {
+    std::string label;
+    std::u16string pattern;
+    std::u16string name;
+    int names;
+};
+
+const std::u16string holiday_name = u"Urlaub am Strand mit Oma und Opa Sommer 2020 Teil (01231_)";
+
+// The patterns that backtrack much run each name for the whole bound, so fewer names make a
+// run; the ordinary one runs the full count.
+std::vector<filter_case> filter_cases()
 {
-    const trovix::path_t name(std::u16string(30, u'a') + u"!");
-    const trovix::path_t pattern(u"(a+)+$");
-    std::size_t matched = 0;
-    for (auto _ : state) {
-        matched = 0;
-        for (int i = 0; i < picture_count; ++i)
-            matched += MatchFileName(name, pattern, true) ? 1 : 0;
-        benchmark::DoNotOptimize(matched);
+    return {
+        {"(\\w+\\s?)+$", u"(\\w+\\s?)+$", holiday_name, 300},
+        {"^(\\w+ ?)+\\d$", u"^(\\w+ ?)+\\d$", holiday_name, 300},
+        {"(a+)+$", u"(a+)+$", std::u16string(30, u'a') + u"!", 300},
+        {"Strand.*Sommer", u"Strand.*Sommer", holiday_name, picture_count},
+    };
+}
+
+std::int32_t library_match(const std::u16string& name, const std::u16string& pattern)
+{
+    return DIDIDIRUVIDOZEV_RegexMatch(name.c_str(), static_cast<std::int32_t>(name.size()),
+                                      pattern.c_str(), static_cast<std::int32_t>(pattern.size()));
+}
+
+void with_bounds(benchmark::State& state, const filter_case& c)
+{
+    library_match(c.name, c.pattern); // compiled before the timing, as in a scan
+    for (auto _ : state)
+        for (int i = 0; i < c.names; ++i)
+            benchmark::DoNotOptimize(library_match(c.name, c.pattern));
+    state.SetItemsProcessed(state.iterations() * c.names);
+}
+
+void with_limit_alone(benchmark::State& state, const filter_case& c)
+{
+    // The same pattern, JIT-compiled with the library's options, and the same step limit,
+    // without callouts or a clock.
+    pattern::step_limit_alone peer(c.pattern);
+    for (auto _ : state)
+        for (int i = 0; i < c.names; ++i)
+            benchmark::DoNotOptimize(peer.match(c.name));
+    state.SetItemsProcessed(state.iterations() * c.names);
+}
+
+// Names of 12 to 16 letters, a '-' and four digits.
+std::vector<std::u16string> dated_names(std::size_t count)
+{
+    std::mt19937 random(2020);
+    std::uniform_int_distribution<int> length(12, 16);
+    std::uniform_int_distribution<int> letter(0, 25);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::u16string name;
+        for (int n = length(random); n > 0; --n)
+            name += static_cast<char16_t>(u'a' + letter(random));
+        name += u'-';
+        for (int n = 0; n < 4; ++n)
+            name += static_cast<char16_t>(u'0' + digit(random));
+        names.push_back(std::move(name));
     }
-    if (matched != 0)
-        state.SkipWithError("the catastrophic pattern matched");
-    state.SetItemsProcessed(state.iterations() * picture_count);
+    return names;
+}
+
+// ([a-z]+)*\d+$ over 10,000 dated names: every one matches.
+std::size_t dated_matched = 0;
+constexpr std::size_t dated_count = 10000;
+
+void dated_names_match(benchmark::State& state)
+{
+    const std::vector<std::u16string> names = dated_names(dated_count);
+    const std::u16string pattern = u"([a-z]+)*\\d+$";
+    for (auto _ : state) {
+        dated_matched = 0;
+        for (const std::u16string& name : names)
+            dated_matched += library_match(name, pattern) == 1 ? 1 : 0;
+    }
+    if (dated_matched != dated_count)
+        state.SkipWithError("a dated name did not match");
+    state.SetItemsProcessed(state.iterations() * dated_count);
+}
+
+// 100,000 pictures whose names have 255 units: 244 'a', six digits, '!' and ".png".
+class long_name_folder : public lumivant_test::scratch_folder {
+public:
+    long_name_folder()
+    {
+        char digits[16];
+        const std::string run(244, 'a');
+        for (int i = 0; i < picture_count; ++i) {
+            std::snprintf(digits, sizeof digits, "%06d", i);
+            lumivant_test::put_file(path() / (run + digits + "!.png"), "");
+        }
+    }
+    trovix::path_t library_path() const { return trovix::path_t(path().u16string()); }
+};
+
+struct whole_filter_result {
+    double milliseconds = 0;
+    std::size_t listed = 0;
+    FilterOutcome outcome;
+};
+whole_filter_result whole_filter;
+
+// The scan that "Filter anwenden" runs, (a+)+$ over the 100,000 long names: it must end after
+// its two seconds of testing, with the "too costly" outcome.
+void whole_filter_of_long_names(benchmark::State& state)
+{
+    static const long_name_folder names;
+    ScanSetup setup;
+    setup.filter = {true, true, u"(a+)+$"};
+    for (auto _ : state) {
+        trovix::json::node session;
+        std::set<trovix::path_t> unreadable;
+        const auto start = std::chrono::steady_clock::now();
+        ScanPictureFolder(names.library_path(), PictureExtensions, session, setup, unreadable,
+                          whole_filter.outcome);
+        whole_filter.milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        whole_filter.listed = item_count(session);
+    }
+    if (!whole_filter.outcome.stopped)
+        state.SkipWithError("the filter was not stopped");
 }
 
 BENCHMARK(scan)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
@@ -220,11 +340,24 @@ BENCHMARK(adopt_pairs)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", fastest);
-BENCHMARK(catastrophic_pattern)
+BENCHMARK(dated_names_match)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
     ->Repetitions(3)
     ->ComputeStatistics("min", fastest);
+BENCHMARK(whole_filter_of_long_names)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void register_filter_cases()
+{
+    for (const filter_case& c : filter_cases()) {
+        for (const bool bounds : {true, false}) {
+            const std::string name = (bounds ? "bounds/" : "limit/") + c.label;
+            benchmark::RegisterBenchmark(name.c_str(), bounds ? with_bounds : with_limit_alone, c)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(5)
+                ->ComputeStatistics("min", fastest);
+        }
+    }
+}
 
 void warm_up()
 {
@@ -255,6 +388,7 @@ int main(int argc, char** argv)
     trovix::init_library_statics();
     trovix::init_library_globals();
     folder(); // generated before any timing
+    register_filter_cases();
     // The new files reach the disk and every peer runs once untimed, so that no peer pays
     // for the write-back of the generator or for the first listing of the folder.
     ::sync();
@@ -273,9 +407,23 @@ int main(int argc, char** argv)
     ratio("scan_regex_filter", "scan", "scan with the filter ^img_0*[1-9] against without", 1.2);
     ratio("adopt_scanned", "scan", "what the open adds to the scan, against the scan", 0.1);
     ratio("adopt_pairs", "scan", "the same for 50,000 shared pairs, against the scan", 0.1);
-    if (const auto c = ms.find("catastrophic_pattern"); c != ms.end())
-        std::printf("(a+)+$ over %d names: %.0f ms (target: under 2000 ms)\n", picture_count,
-                    c->second);
+    for (const filter_case& c : filter_cases()) {
+        const auto bounds = ms.find("bounds/" + c.label);
+        const auto alone = ms.find("limit/" + c.label);
+        if (bounds != ms.end() && alone != ms.end() && alone->second > 0)
+            std::printf("%s over %d names: %.1f ms with the bounds against %.1f ms with the same "
+                        "step limit alone, ratio %.2fx (target: at most 1.3x)\n",
+                        c.label.c_str(), c.names, bounds->second, alone->second,
+                        bounds->second / alone->second);
+    }
+    std::printf("([a-z]+)*\\d+$ over %zu dated names: %zu match (target: all)\n", dated_count,
+                dated_matched);
+    if (whole_filter.listed > 0 || whole_filter.milliseconds > 0)
+        std::printf("(a+)+$ over %d names of 255 units, the whole filter: %.0f ms, %zu listed, "
+                    "%zu undecided, %s (target: within 2500 ms, stopped)\n",
+                    picture_count, whole_filter.milliseconds, whole_filter.listed,
+                    whole_filter.outcome.undecided,
+                    whole_filter.outcome.stopped ? "stopped" : "not stopped");
     print_document_memory();
     benchmark::Shutdown();
     trovix::exit_library_globals();

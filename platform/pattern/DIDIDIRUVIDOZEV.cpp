@@ -1,6 +1,7 @@
 // The companion pattern library: the four exported calls over PCRE2 (16-bit).
 #include "DIDIDIRUVIDOZEV.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,18 @@ std::size_t first_character_past_limit(std::u16string_view text)
     return straddles ? started - 1 : started;
 }
 
+std::int32_t answer(pattern::match_result result)
+{
+    switch (result) {
+    case pattern::match_result::match:
+        return 1;
+    case pattern::match_result::undecided:
+        return DIDIDIRUVIDOZEV_UNDECIDED;
+    default:
+        return 0;
+    }
+}
+
 // The kept patterns: one per thread and kind of match, so threads never share PCRE2 state.
 thread_local pattern::pattern_cache regex_cache;
 thread_local pattern::pattern_cache plain_cache;
@@ -53,14 +66,16 @@ extern "C" {
 std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_length,
                                         const char16_t* pattern, std::int32_t pattern_length)
 {
-    // The time budget counts from here, so a long compile leaves less for the match.
-    const auto deadline = pattern::coarse_now() + pattern::match_time_budget;
     if (!usable(name, name_length) || !usable(pattern, pattern_length) ||
         !within_limit(name_length) || !within_limit(pattern_length))
         return 0;
     try {
-        auto& compiled = regex_cache.get(view(pattern, pattern_length), pattern::regex_options);
-        return compiled.matches(view(name, name_length), deadline) ? 1 : 0;
+        const std::u16string_view text = view(pattern, pattern_length);
+        // The time budget counts from the compile when there is one, so that a long compile
+        // leaves less for the match; else from the match's first look at the clock.
+        std::chrono::nanoseconds started{};
+        auto& compiled = regex_cache.get(text, pattern::regex_options, started);
+        return answer(compiled.match(view(name, name_length), started));
     } catch (...) {
         return 0;
     }
@@ -69,7 +84,6 @@ std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_
 std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_length,
                                         const char16_t* pattern, std::int32_t pattern_length)
 {
-    const auto deadline = pattern::coarse_now() + pattern::match_time_budget;
     if (!usable(name, name_length) || !usable(pattern, pattern_length) ||
         !within_limit(name_length) || !within_limit(pattern_length))
         return 0;
@@ -80,9 +94,10 @@ std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_
             plain_regex = pattern::translate_plain(plain);
             plain_source.assign(plain);
         }
-        auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options);
+        std::chrono::nanoseconds started{};
+        auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options, started);
         const auto subject = pattern::replace_lone_surrogates(view(name, name_length), name_buffer);
-        return compiled.matches(subject, deadline) ? 1 : 0;
+        return answer(compiled.match(subject, started));
     } catch (...) {
         return 0;
     }

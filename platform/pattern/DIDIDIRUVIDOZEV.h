@@ -5,10 +5,11 @@
 //
 // Every call bounds its work, whatever it is given, and returns within 100 ms (the worst
 // patterns known are measured by bench/pattern_bounds.cpp): a name or a pattern longer
-// than DIDIDIRUVIDOZEV_MAX_LENGTH units is no match at once; a match that needs more than
-// the library's budget (a count of backtracking steps, and 50 ms from the start of the
-// call) is no match either; a pattern whose character classes hold ranges so wide that
-// compiling them case-insensitively would take long is refused before compiling.
+// than DIDIDIRUVIDOZEV_MAX_LENGTH units is no match at once; a match gets 50 ms from the
+// start of the call (and, at every start position, as many backtracking steps as fit into
+// that time), and one that runs out of them is undecided, DIDIDIRUVIDOZEV_UNDECIDED; a
+// pattern whose character classes hold ranges so wide that compiling them
+// case-insensitively would take long is refused before compiling.
 // A file name has at most 255 units, far inside all of these.
 
 #include <cstdint>
@@ -19,19 +20,24 @@
 // The longest name or pattern, in UTF-16 units, that the calls look at.
 inline constexpr std::int32_t DIDIDIRUVIDOZEV_MAX_LENGTH = 4096;
 
+// The answer of a match call that ran out of its time or steps before it was decided: not
+// a match (only 1 is), but not known to be none either.
+inline constexpr std::int32_t DIDIDIRUVIDOZEV_UNDECIDED = 2;
+
 extern "C" {
 
-// Ordinal 1: 1 when the regular expression matches somewhere in the name, else 0. Case
-// counts unless the pattern says (?i); ^ and $ anchor. A lone surrogate in the name never
-// matches anything. An invalid pattern, a null pointer, a negative length and a pattern
-// that runs into the match limits give 0, and so does a name or a pattern longer than
-// DIDIDIRUVIDOZEV_MAX_LENGTH. The last pattern stays compiled per thread.
+// Ordinal 1: 1 when the regular expression matches somewhere in the name, 0 when it does
+// not, DIDIDIRUVIDOZEV_UNDECIDED when the match ran out of time or steps. Case counts
+// unless the pattern says (?i); ^ and $ anchor. A lone surrogate in the name never matches
+// anything. An invalid pattern, a null pointer, a negative length and a name or a pattern
+// longer than DIDIDIRUVIDOZEV_MAX_LENGTH give 0. The last pattern stays compiled per thread.
 DIDIDIRUVIDOZEV_EXPORT std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name,
                                                                std::int32_t name_length,
                                                                const char16_t* pattern,
                                                                std::int32_t pattern_length);
 
-// Ordinal 2: 1 when the plain pattern matches the name, else 0. Case never counts (Unicode
+// Ordinal 2: 1 when the plain pattern matches the name, 0 when it does not,
+// DIDIDIRUVIDOZEV_UNDECIDED when the match ran out of time or steps. Case never counts (Unicode
 // case folding). `*` stands for any run of characters, `?` for exactly one; a pattern
 // without them matches anywhere in the name, one with them must cover the whole name. A
 // name or a pattern longer than DIDIDIRUVIDOZEV_MAX_LENGTH gives 0.

@@ -52,8 +52,8 @@ class scanner {
 public:
     scanner(std::u16string_view text, bool skip_space) : text_(text), skip_space_(skip_space) {}
 
-    // The offset of the class that takes the sum of widths over the budget, or npos.
-    std::size_t over_budget()
+    // The offset of the class that takes the sum of widths over `budget`, or npos.
+    std::size_t over_budget(std::uint64_t budget)
     {
         while (at_ < text_.size()) {
             const char16_t unit = text_[at_];
@@ -72,7 +72,7 @@ public:
             } else if (unit == u'[') {
                 const std::size_t start = at_;
                 width_ += class_width();
-                if (width_ > max_class_range_width)
+                if (width_ > budget)
                     return start;
             } else {
                 ++at_;
@@ -243,9 +243,10 @@ private:
 
 } // namespace
 
-std::size_t class_ranges_over_budget(std::u16string_view pattern)
+std::size_t class_ranges_over_budget(std::u16string_view pattern, std::uint64_t budget)
 {
-    return std::min(scanner(pattern, false).over_budget(), scanner(pattern, true).over_budget());
+    return std::min(scanner(pattern, false).over_budget(budget),
+                    scanner(pattern, true).over_budget(budget));
 }
 
 } // namespace pattern

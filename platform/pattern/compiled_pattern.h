@@ -14,30 +14,35 @@
 
 namespace pattern {
 
-// The limits that stop a catastrophic pattern on a file name quickly. The match budget
-// grows with the square of the subject's length and with the pattern's length, so a pattern
-// that backtracks no worse than quadratically (".*a.*b") or tries each of many alternatives
-// once still gets its answer, while an exponential one stops within microseconds on a name
-// of usual length. Its ceiling keeps a blow-up on the longest subject to a few milliseconds.
-std::uint32_t match_limit_for(std::size_t subject_length, std::size_t pattern_length);
-// PCRE2 counts that budget afresh at every start position, and some work it does not count
-// at all (a wide class or a lookahead scanning the rest of the subject at every start), so
-// a match also stops at a deadline this long after the call began. Checked at automatic
-// callouts, before every pattern item, it is overrun by at most one item's work.
+// A match may take as many steps as its time allows (step_limit.h), and stops at a deadline
+// this long after the call began, read at the callouts before every start and before every
+// item whose steps the limit does not bound (clock_points.h).
 inline constexpr std::chrono::milliseconds match_time_budget{50};
 
-// The coarse monotonic clock: a few nanoseconds a read, which matters at every callout, and
-// fine enough (a few milliseconds) for the time budget.
+// The coarse monotonic clock: a few nanoseconds a read, fine enough (a few milliseconds) for
+// the time budget.
 std::chrono::nanoseconds coarse_now();
 inline constexpr std::uint32_t depth_limit = 5000;
 inline constexpr std::uint32_t heap_limit_kib = 8192;
 // The JIT's own stack grows up to this size instead of stopping at the default 32 KiB.
 inline constexpr std::size_t jit_stack_max = 1024 * 1024;
 
+// The longest subject on which a pattern that takes few steps at each start needs no clock at
+// all: a file name.
+inline constexpr std::size_t few_steps_subject_limit = 255;
+
+struct code_free {
+    void operator()(pcre2_code_16* code) const noexcept { pcre2_code_free_16(code); }
+};
+using code_ptr = std::unique_ptr<pcre2_code_16, code_free>;
+
+// What a match found: only a decided match counts as one.
+enum class match_result { no_match, match, undecided };
+
 class compiled_pattern {
 public:
-    // Compiles `text` with automatic callouts added to `options`; a failure is kept in
-    // error() and error_offset(). Classes whose ranges would take long to compile are
+    // Compiles `text` with `options` and the callouts that bound its time; a failure is kept
+    // in error() and error_offset(). Classes whose ranges would take long to compile are
     // refused first, as PCRE2_ERROR_PATTERN_TOO_LARGE.
     compiled_pattern(std::u16string_view text, std::uint32_t options);
 
@@ -47,14 +52,24 @@ public:
     // Where the compile failed, in UTF-16 units from the start of the pattern.
     std::size_t error_offset() const { return error_offset_; }
 
-    // True when the pattern matches `subject`; false for no match, a limit hit, the
-    // `deadline` (of coarse_now()) passed or an invalid pattern.
-    bool matches(std::u16string_view subject, std::chrono::nanoseconds deadline);
+    // Where the pattern reads the clock (clock_points.h): before every start of a match, and
+    // before how many of its items; every_item_clocked() when PCRE2 could not take the
+    // callouts where they belong and has one before every item instead.
+    bool start_clocked(std::size_t subject_length) const
+    {
+        return start_clocked_ ||
+               (!long_subject_source_.empty() && subject_length > few_steps_subject_limit);
+    }
+    std::size_t clocked_items() const { return clocked_items_; }
+    bool every_item_clocked() const { return every_item_clocked_; }
+    bool reads_clock() const { return start_clocked_ || clocked_items_ > 0; }
+
+    // Whether the pattern matches `subject`: undecided when a limit or the time budget ended
+    // the match first; no match for an invalid pattern. The budget counts from `started` (of
+    // coarse_now()), or from now when that is zero.
+    match_result match(std::u16string_view subject, std::chrono::nanoseconds started);
 
 private:
-    struct code_free {
-        void operator()(pcre2_code_16* code) const noexcept { pcre2_code_free_16(code); }
-    };
     struct match_data_free {
         void operator()(pcre2_match_data_16* data) const noexcept
         {
@@ -75,11 +90,19 @@ private:
         }
     };
 
-    std::unique_ptr<pcre2_code_16, code_free> code_;
+    code_ptr code_;
+    // The same pattern with a callout before every start, for a subject longer than
+    // few_steps_subject_limit; only for a pattern that needs none on shorter ones, compiled
+    // when the first such subject comes.
+    std::u16string long_subject_source_;
+    std::uint32_t options_ = 0;
+    code_ptr long_subject_code_;
     std::unique_ptr<pcre2_jit_stack_16, jit_stack_free> jit_stack_;
     std::unique_ptr<pcre2_match_data_16, match_data_free> match_data_;
     std::unique_ptr<pcre2_match_context_16, match_context_free> match_context_;
-    std::size_t pattern_length_ = 0;
+    bool start_clocked_ = false;
+    std::size_t clocked_items_ = 0;
+    bool every_item_clocked_ = false;
     int error_ = 0;
     std::size_t error_offset_ = 0;
 };
@@ -88,8 +111,10 @@ private:
 // compiles it once. One cache per thread and kind.
 class pattern_cache {
 public:
-    // The compiled form of `text` with `options`, compiling only when either changed.
-    compiled_pattern& get(std::u16string_view text, std::uint32_t options);
+    // The compiled form of `text` with `options`, compiling only when either changed; then
+    // `compiling` becomes the time of coarse_now() before the compile, else it stays.
+    compiled_pattern& get(std::u16string_view text, std::uint32_t options,
+                          std::chrono::nanoseconds& compiling);
 
 private:
     std::u16string text_;

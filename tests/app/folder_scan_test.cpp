@@ -1,6 +1,7 @@
 // The folder scan and the name filter, without a window (the window's adapter at the end).
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 
 #include "app/folder_scan.h"
 #include "app/session_document.h"
@@ -458,6 +463,113 @@ TEST_F(FakeLibrary, TheScanAsksTheLibraryOnlyWithAFilterText)
     }
 }
 
+TEST_F(FakeLibrary, UndecidedNamesAndTheFilterTimeAreCounted)
+{
+    app_test::PictureFolder folder;
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        folder.caption(name, "");
+    matching_stems = {u"a", u"b", u"c"};
+
+    struct outcome_case {
+        const char* what;
+        std::int32_t answer; // the library's answer for every name
+        std::chrono::nanoseconds budget;
+        std::size_t asked;
+        std::size_t listed;
+        FilterOutcome outcome;
+    };
+    using std::chrono::hours;
+    const std::vector<outcome_case> cases = {
+        {"every name decided", 1, hours(1), 3, 3, {0, false}},
+        {"every name undecided", DIDIDIRUVIDOZEV_UNDECIDED, hours(1), 3, 0, {3, false}},
+        {"any other answer is no match", -1, hours(1), 3, 0, {0, false}},
+        // A used-up budget stops after the name being tested, which still counts.
+        {"time used up: what matched so far", 1, hours(0), 1, 1, {0, true}},
+        {"time used up on an undecided name", DIDIDIRUVIDOZEV_UNDECIDED, hours(0), 1, 0, {1, true}},
+    };
+    for (const outcome_case& c : cases) {
+        calls.clear();
+        answer_for_match = c.answer;
+        ScanSetup setup;
+        setup.filter = {true, true, u"x"};
+        setup.patterns = fake_library;
+        setup.filter_budget = c.budget;
+        node session;
+        std::set<trovix::path_t> unreadable;
+        FilterOutcome outcome{7, true}; // emptied by the scan
+        ASSERT_TRUE(ScanPictureFolder(folder.library_path(), trovix::path_t(PictureExtensions),
+                                      session, setup, unreadable, outcome))
+            << c.what;
+        EXPECT_EQ(calls.size(), c.asked) << c.what;
+        EXPECT_EQ(pictures_of(session).size(), c.listed) << c.what;
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+    }
+
+    // The last name tested with the time used up leaves nothing unlisted: no stop to report.
+    app_test::PictureFolder single;
+    single.caption("a.png", "");
+    ScanSetup setup;
+    setup.filter = {true, true, u"x"};
+    setup.patterns = fake_library;
+    setup.filter_budget = std::chrono::nanoseconds(0);
+    answer_for_match = 1;
+    node session;
+    std::set<trovix::path_t> unreadable;
+    FilterOutcome outcome;
+    ASSERT_TRUE(ScanPictureFolder(single.library_path(), trovix::path_t(PictureExtensions), session,
+                                  setup, unreadable, outcome));
+    EXPECT_EQ(outcome, (FilterOutcome{0, false}));
+    // Without a filter no time is counted, however small the budget.
+    setup.filter.enabled = false;
+    ASSERT_TRUE(ScanPictureFolder(folder.library_path(), trovix::path_t(PictureExtensions), session,
+                                  setup, unreadable, outcome));
+    EXPECT_EQ(pictures_of(session).size(), 3u);
+    EXPECT_EQ(outcome, (FilterOutcome{0, false}));
+}
+
+TEST(FilterOutcomeText, SaysWhatTheFilterCouldNotDo)
+{
+    struct text_case {
+        FilterOutcome outcome;
+        std::u16string text;
+    };
+    const std::vector<text_case> cases = {
+        {{0, false}, u""},
+        {{1, false}, u"Zu aufwendig für 1 Namen"},
+        {{12, false}, u"Zu aufwendig für 12 Namen"},
+        {{12345, false}, u"Zu aufwendig für 12.345 Namen"},
+        {{123456, false}, u"Zu aufwendig für 123.456 Namen"},
+        {{0, true}, u"Abgebrochen: zu aufwendig"},
+        {{40, true}, u"Abgebrochen: zu aufwendig"},
+    };
+    for (const text_case& c : cases) {
+        EXPECT_EQ(FilterOutcomeText(c.outcome), c.text) << c.outcome.undecided;
+        // Short enough for the label between the check box and the window's edge.
+        EXPECT_LE(c.text.size(), 30u);
+    }
+}
+
+TEST(FolderScan, ASlowScanSaysSoOnce)
+{
+    app_test::PictureFolder folder;
+    for (int i = 0; i < 70; ++i)
+        folder.caption(std::to_string(i).append(".png"), "");
+    for (const bool filtered : {false, true}) {
+        for (const auto after :
+             {std::chrono::nanoseconds(0), std::chrono::nanoseconds(std::chrono::hours(1))}) {
+            int told = 0;
+            ScanSetup setup;
+            setup.filter = {filtered, false, u"p"};
+            setup.slow_after = after;
+            setup.on_slow = [&told] { ++told; };
+            node session;
+            std::set<trovix::path_t> unreadable;
+            ASSERT_TRUE(scan(folder, session, unreadable, setup));
+            EXPECT_EQ(told, after.count() == 0 ? 1 : 0) << filtered;
+        }
+    }
+}
+
 struct WindowScan : app_test::MainWindowTest {};
 
 TEST_F(WindowScan, KeepsTheUnreadableCaptionsOfTheLastScan)
@@ -507,3 +619,113 @@ TEST_F(WindowScan, ReadsTheFilterControlsAndAsksTheLibrary)
         EXPECT_EQ(pictures_of(form->FSession), c.listed);
     }
 }
+
+namespace {
+
+struct WindowFilterOutcome : app_test::MainWindowTest {
+    void SetUp() override
+    {
+        app_test::MainWindowTest::SetUp();
+        calls.clear();
+        matching_stems = {u"img_01", u"img_02"};
+        answer_for_match = 1;
+        form->FPatternCalls = fake_library;
+        form->edtFilter->Text = u"^img";
+        form->chkUseRegex->Checked = true;
+        form->chkUseFilter->Checked = true;
+    }
+};
+
+TEST_F(WindowFilterOutcome, TheRedLabelSaysWhatTheFilterCouldNotDo)
+{
+    app_test::PictureFolder folder;
+    for (const char* name : {"img_01.png", "img_02.jpg", "other.bmp"})
+        folder.caption(name, "");
+    TLabel* const label = form->lblRegexError;
+    ASSERT_FALSE(label->Visible); // "^img" is valid
+
+    struct label_case {
+        const char* what;
+        std::int32_t answer;
+        std::chrono::nanoseconds budget;
+        std::vector<std::string> listed;
+        bool visible;
+        std::u16string caption;
+    };
+    const std::vector<label_case> cases = {
+        {"two names undecided",
+         DIDIDIRUVIDOZEV_UNDECIDED,
+         FilterTimeBudget,
+         {},
+         true,
+         u"Zu aufwendig für 2 Namen"},
+        {"an ordinary filter hides it again",
+         1,
+         FilterTimeBudget,
+         {"img_01.png", "img_02.jpg"},
+         false,
+         u""},
+        {"the filter's time used up",
+         1,
+         std::chrono::nanoseconds(0),
+         {"img_01.png"},
+         true,
+         u"Abgebrochen: zu aufwendig"},
+        {"and an ordinary filter after it",
+         1,
+         FilterTimeBudget,
+         {"img_01.png", "img_02.jpg"},
+         false,
+         u""},
+    };
+    for (const label_case& c : cases) {
+        answer_for_match = c.answer;
+        form->FFilterTimeBudget = c.budget;
+        ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));
+        std::vector<std::string> listed = pictures_of(form->FSession);
+        std::sort(listed.begin(), listed.end());
+        if (c.budget.count() == 0) {
+            EXPECT_EQ(listed.size(), c.listed.size()) << c.what; // the first name listed
+        } else {
+            EXPECT_EQ(listed, c.listed) << c.what;
+        }
+        EXPECT_EQ(bool(label->Visible), c.visible) << c.what;
+        if (c.visible) {
+            EXPECT_EQ(UnicodeString(label->Caption).str(), c.caption) << c.what;
+        }
+    }
+}
+
+TEST_F(WindowScan, ASlowScanShowsTheWaitCursorUntilTheCommandHasEnded)
+{
+    app_test::PictureFolder folder;
+    folder.caption("a.png", "");
+    ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // a quick scan shows none
+
+    form->FSlowScanAfter = std::chrono::nanoseconds(0);
+    ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));
+    const QCursor* const cursor = QGuiApplication::overrideCursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->shape(), Qt::WaitCursor);
+    QCoreApplication::processEvents(); // the event loop runs again
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowFilterOutcome, AnInvalidPatternKeepsItsMessageAfterAnOrdinaryFilter)
+{
+    app_test::PictureFolder folder;
+    folder.caption("img_01.png", "");
+    answer_for_match = DIDIDIRUVIDOZEV_UNDECIDED;
+    ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));
+    ASSERT_TRUE(form->lblRegexError->Visible);
+    form->edtFilter->Text = u"(";
+    const std::u16string invalid = UnicodeString(form->lblRegexError->Caption).str();
+    EXPECT_EQ(invalid.rfind(u"Fehler an Position", 0), 0u);
+    answer_for_match = 0;
+    ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));
+    EXPECT_TRUE(form->lblRegexError->Visible);
+    EXPECT_EQ(UnicodeString(form->lblRegexError->Caption).str(), invalid);
+}
+
+} // namespace
