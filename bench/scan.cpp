@@ -29,6 +29,7 @@
 #include "common/scratch_folder.h"
 #include "fastest_run.h"
 #include "pattern/DIDIDIRUVIDOZEV.h"
+#include "pattern/match_calls.h"
 #include "pattern/step_limit_alone.h"
 #include "trovix/library.h"
 
@@ -241,33 +242,13 @@ void with_limit_alone(benchmark::State& state, const filter_case& c)
     state.SetItemsProcessed(state.iterations() * c.names);
 }
 
-// Names of 12 to 16 letters, a '-' and four digits.
-std::vector<std::u16string> dated_names(std::size_t count)
-{
-    std::mt19937 random(2020);
-    std::uniform_int_distribution<int> length(12, 16);
-    std::uniform_int_distribution<int> letter(0, 25);
-    std::uniform_int_distribution<int> digit(0, 9);
-    std::vector<std::u16string> names;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::u16string name;
-        for (int n = length(random); n > 0; --n)
-            name += static_cast<char16_t>(u'a' + letter(random));
-        name += u'-';
-        for (int n = 0; n < 4; ++n)
-            name += static_cast<char16_t>(u'0' + digit(random));
-        names.push_back(std::move(name));
-    }
-    return names;
-}
-
 // ([a-z]+)*\d+$ over 10,000 dated names: every one matches.
 std::size_t dated_matched = 0;
 constexpr std::size_t dated_count = 10000;
 
 void dated_names_match(benchmark::State& state)
 {
-    const std::vector<std::u16string> names = dated_names(dated_count);
+    const std::vector<std::u16string> names = dated_names(dated_count, 2020);
     const std::u16string pattern = u"([a-z]+)*\\d+$";
     for (auto _ : state) {
         dated_matched = 0;

@@ -12,20 +12,9 @@
 
 #include "pattern/DIDIDIRUVIDOZEV.h"
 #include "pattern/compiled_pattern.h"
+#include "pattern/match_calls.h"
 
 namespace {
-
-std::int32_t regex(const std::u16string& name, const std::u16string& pattern)
-{
-    return DIDIDIRUVIDOZEV_RegexMatch(name.c_str(), static_cast<std::int32_t>(name.size()),
-                                      pattern.c_str(), static_cast<std::int32_t>(pattern.size()));
-}
-
-std::int32_t plain(const std::u16string& name, const std::u16string& pattern)
-{
-    return DIDIDIRUVIDOZEV_PlainMatch(name.c_str(), static_cast<std::int32_t>(name.size()),
-                                      pattern.c_str(), static_cast<std::int32_t>(pattern.size()));
-}
 
 std::u16string repeat(std::u16string_view unit, std::size_t times)
 {
@@ -43,32 +32,12 @@ std::string narrow(const std::u16string& text)
     return out;
 }
 
-// Names of 12 to 16 letters, a '-' and four digits, as a camera or a user names them.
-std::vector<std::u16string> dated_names(std::size_t count)
-{
-    std::mt19937 random(29);
-    std::uniform_int_distribution<int> length(12, 16);
-    std::uniform_int_distribution<int> letter(0, 25);
-    std::uniform_int_distribution<int> digit(0, 9);
-    std::vector<std::u16string> names;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::u16string name;
-        for (int n = length(random); n > 0; --n)
-            name += static_cast<char16_t>(u'a' + letter(random));
-        name += u'-';
-        for (int n = 0; n < 4; ++n)
-            name += static_cast<char16_t>(u'0' + digit(random));
-        names.push_back(std::move(name));
-    }
-    return names;
-}
-
 TEST(MatchBounds, PatternsThatBacktrackMuchAreStillDecided)
 {
     // Each needs hundreds of thousands of steps at a start, a few milliseconds in all.
     EXPECT_EQ(regex(u"holidaybeachsummer-2020", u"([a-z]+)*\\d+$"), 1);
     EXPECT_EQ(regex(u"holidaybeachsummer-2020x", u"([a-z]+)*\\d+$"), 0);
-    for (const std::u16string& name : dated_names(40))
+    for (const std::u16string& name : dated_names(40, 29))
         EXPECT_EQ(regex(name, u"([a-z]+)*\\d+$"), 1) << narrow(name);
 }
 

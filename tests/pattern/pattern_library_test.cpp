@@ -7,22 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "pattern/DIDIDIRUVIDOZEV.h"
+#include "pattern/match_calls.h"
 
 namespace {
 
 constexpr std::uint32_t error_mark = 0xF0000000u;
-
-std::int32_t regex(const std::u16string& name, const std::u16string& pattern)
-{
-    return DIDIDIRUVIDOZEV_RegexMatch(name.c_str(), static_cast<std::int32_t>(name.size()),
-                                      pattern.c_str(), static_cast<std::int32_t>(pattern.size()));
-}
-
-std::int32_t plain(const std::u16string& name, const std::u16string& pattern)
-{
-    return DIDIDIRUVIDOZEV_PlainMatch(name.c_str(), static_cast<std::int32_t>(name.size()),
-                                      pattern.c_str(), static_cast<std::int32_t>(pattern.size()));
-}
 
 std::int32_t validate(const std::u16string& pattern)
 {
