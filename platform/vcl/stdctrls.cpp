@@ -192,7 +192,7 @@ UnicodeString TMemo::GetText() const
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             if (block != document->begin())
                 out += u"\r\n";
-            out += block.text().toStdU16String();
+            out += from_qstring(block.text()).view();
         }
         impl_->text = UnicodeString(std::move(out));
         impl_->stale = false;
