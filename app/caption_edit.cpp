@@ -53,17 +53,22 @@ std::size_t CaptionPosition(std::u16string_view caption, std::size_t box_positio
     return at;
 }
 
+void AppendBreak(std::u16string& out, LineBreak kind)
+{
+    if (kind != LineBreak::lf)
+        out.push_back(u'\r');
+    if (kind != LineBreak::cr)
+        out.push_back(u'\n');
+}
+
 void AppendTyped(std::u16string& out, std::u16string_view typed, LineBreak kind)
 {
-    const std::u16string_view line_break = kind == LineBreak::crlf ? u"\r\n"
-                                           : kind == LineBreak::lf ? u"\n"
-                                                                   : u"\r";
     for (std::size_t i = 0; i < typed.size(); ++i) {
         if (typed[i] == u'\r' && i + 1 < typed.size() && typed[i + 1] == u'\n') {
-            out += line_break;
+            AppendBreak(out, kind);
             ++i;
         } else {
-            out += typed[i];
+            out.push_back(typed[i]);
         }
     }
 }
@@ -108,12 +113,27 @@ std::u16string CaptionAfterEdit(std::u16string_view caption, std::u16string_view
     if (start == before.size() && start == after.size())
         return std::u16string(caption);
 
-    const std::size_t cut_start = CaptionPosition(caption, start);
-    const std::size_t cut_end = CaptionPosition(caption, before.size() - end);
+    std::size_t cut_start = CaptionPosition(caption, start);
+    std::size_t cut_end = CaptionPosition(caption, before.size() - end);
+    std::u16string typed;
+    AppendTyped(typed, after.substr(start, after.size() - end - start), typed_break);
+    // A lone CR and a lone LF brought together by a deletion would read back as one break
+    // where the box shows two: one of them becomes a break of the typed kind instead.
+    const bool cr_before =
+        typed.empty() ? cut_start > 0 && caption[cut_start - 1] == u'\r' : typed.back() == u'\r';
+    if (cr_before && cut_end < caption.size() && caption[cut_end] == u'\n') {
+        if (typed.empty() && typed_break == LineBreak::lf) {
+            --cut_start;
+            typed.push_back(u'\n');
+        } else {
+            ++cut_end;
+            AppendBreak(typed, typed_break == LineBreak::lf ? LineBreak::crlf : typed_break);
+        }
+    }
     std::u16string out;
-    out.reserve(caption.size() + after.size());
+    out.reserve(caption.size() + typed.size());
     out += caption.substr(0, cut_start);
-    AppendTyped(out, after.substr(start, after.size() - end - start), typed_break);
+    out += typed;
     out += caption.substr(cut_end);
     return out;
 }

@@ -171,6 +171,7 @@ TEST_F(Typing, OnlyTheTypedCharactersChange)
         {"Enter, CR only", "a\rb", -1, "\n", "a\rb\r"},
         {"Enter inside, U+FDD0", "A\uFDD0B", 1, "\n", "A\uFDD0\r\nB"},
         {"Backspace removes a separator", "A\u2029B\nC", 3, "\b", "AB\nC"},
+        {"Backspace between a lone CR and a lone LF", "a\rX\nb", 4, "\b", "a\r\r\nb"},
         {"Delete removes an LF", "a\r\nb\nc", 4, "\x7f", "a\r\nbc"},
         {"typing over a break", "A\u2029B\u2029C", 4, "\x02\x02x", "Ax\u2029C"},
         {"undo", "A\u2029B\rC", -1, "xy\x1a", "A\u2029B\rC"},
@@ -232,6 +233,10 @@ TEST(CaptionAfterEdit, TakesOnlyTheChangedStretch)
          u"\U0001F601\r\n", LineBreak::crlf, u"\U0001F601\u2029"},
         {"the last unit of a pair changed", u"x\U0001F600", u"x\U0001F601", LineBreak::crlf,
          u"x\U0001F601"},
+        {"a lone CR and a lone LF brought together, LF caption", u"a\rX\nb", u"a\r\n\r\nb",
+         LineBreak::lf, u"a\n\nb"},
+        {"a lone CR and a lone LF brought together, CR caption", u"a\rX\nb", u"a\r\n\r\nb",
+         LineBreak::cr, u"a\r\rb"},
         {"the box shows another caption", u"", u"typed\r\ntext", LineBreak::lf, u"typed\ntext"},
     };
     for (const Case& c : cases)
