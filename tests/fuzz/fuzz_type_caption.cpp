@@ -83,12 +83,13 @@ bool IsSeparator(std::u16string_view text)
            text == u"\uFDD0" || text == u"\uFDD1";
 }
 
-// What one key did to the caption: the stretch between the common start and end. A key
-// changes one character of the box: typing adds its text (a break of the caption's kind for
-// Enter), Backspace and Delete take away one character (a separator, a surrogate pair or a
-// unit) or nothing at either end.
-void CheckOneKeyChange(const Press& press, LineBreak kind, const std::u16string& before,
-                       const std::u16string& after)
+// The stretches of `before` and `after` between their common start and end.
+struct Change {
+    std::u16string_view removed;
+    std::u16string_view added;
+};
+
+Change ChangeOf(std::u16string_view before, std::u16string_view after)
 {
     std::size_t start = 0;
     while (start < before.size() && start < after.size() && before[start] == after[start])
@@ -97,24 +98,31 @@ void CheckOneKeyChange(const Press& press, LineBreak kind, const std::u16string&
     while (end < before.size() - start && end < after.size() - start &&
            before[before.size() - 1 - end] == after[after.size() - 1 - end])
         ++end;
-    const std::u16string_view removed =
-        std::u16string_view(before).substr(start, before.size() - end - start);
-    const std::u16string_view added =
-        std::u16string_view(after).substr(start, after.size() - end - start);
+    return {before.substr(start, before.size() - end - start),
+            after.substr(start, after.size() - end - start)};
+}
 
+// What one key did to the caption, against what it did to the box. Typing adds exactly the
+// key's text (a break of the caption's kind for Enter). Backspace and Delete take away what
+// the box lost (one character as the box counts them: a break, a surrogate pair, a letter
+// with its marks) and nothing else; a lone CR and a lone LF that the deletion brings together
+// may have one of them rewritten.
+void CheckOneKeyChange(const Press& press, LineBreak kind, const std::u16string& before,
+                       const std::u16string& after, const Change& box)
+{
+    const Change caption = ChangeOf(before, after);
     if (press.key == Key::backspace || press.key == Key::del) {
-        // A deletion that brings a lone CR and a lone LF together rewrites one of them.
-        if (!added.empty() && !IsSeparator(added))
+        if (!box.added.empty())
+            Fail("the box took text in on a deleting key", before, after);
+        if (caption.added.empty()) {
+            if (BoxTextOf(caption.removed).size() != box.removed.size())
+                Fail("the caption lost other characters than the box", before, after);
+        } else if (!IsSeparator(caption.added) || caption.removed.size() > 3) {
             Fail("a deleting key added text", before, after);
-        const bool one_character =
-            removed.size() <= 1 || IsSeparator(removed) ||
-            (removed.size() == 2 && removed[0] >= 0xD800 && removed[0] <= 0xDBFF) ||
-            (!added.empty() && removed.size() <= 3);
-        if (!one_character)
-            Fail("a deleting key took more than one character", before, after);
+        }
         return;
     }
-    if (!removed.empty())
+    if (!caption.removed.empty())
         Fail("typing without a selection took text away", before, after);
     std::u16string typed;
     if (press.key == Key::enter)
@@ -124,10 +132,9 @@ void CheckOneKeyChange(const Press& press, LineBreak kind, const std::u16string&
                      std::size_t(press.text.size()));
     // The common start and end may take in units of the typed text that equal its
     // neighbours: what is left is the typed text turned round.
+    const std::u16string_view added = caption.added;
     if (added.size() != typed.size() || (typed + typed).find(added) == std::u16string::npos)
         Fail("typing added something else than the key's text", before, after);
-    if (after.size() != before.size() + typed.size())
-        Fail("typing changed the length by something else than the key's text", before, after);
 }
 
 // What the box shows, block by block, each end of a block as CR LF.
@@ -265,13 +272,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int length = memo.Text.get().Length();
     memo.SelStart = int(caret % unsigned(length + 1));
     memo.SelLength = 0;
+    const std::u16string shown_before = Shown(memo);
     PressKey(memo.widget(), press);
+    const std::u16string shown_after = Shown(memo);
 
     const std::u16string after = Caption(item);
-    if (BoxTextOf(after) != Shown(memo))
+    if (BoxTextOf(after) != shown_after)
         Fail("the box shows something else than the stored caption", before, after);
     CheckOneKeyChange(press, LineBreakOf(std::u16string_view(before)).value_or(LineBreak::crlf),
-                      before, after);
+                      before, after, ChangeOf(shown_before, shown_after));
 
     TMenuItem* const encodings[] = {form.UTF8mitBOM1, form.UTF81, form.UTF16LE1, form.UTF16BE1};
     encodings[setting]->Checked = true;
