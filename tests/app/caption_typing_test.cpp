@@ -176,6 +176,7 @@ TEST_F(Typing, OnlyTheTypedCharactersChange)
         {"typing over a break", "A\u2029B\u2029C", 4, "\x02\x02x", "Ax\u2029C"},
         {"undo", "A\u2029B\rC", -1, "xy\x1a", "A\u2029B\rC"},
         {"non-BMP", "a\U0001F600\u2029b", 3, "x", "a\U0001F600x\u2029b"},
+        {"caret put inside a surrogate pair", "a\U0001F600\u2029b", 2, "x", "ax\U0001F600\u2029b"},
         {"pasted lines, LF caption", "a\nb\u2029c", -1, "\x16", "a\nb\u2029cp\nq\nr", "p\nq\r\nr"},
         {"pasted lines, CR LF caption", "a\r\nb\rc", -1, "\x16", "a\r\nb\rcp\r\nq", "p\rq"},
     };
