@@ -3,6 +3,7 @@
 #include "app/item_view.h"
 
 #include "app/Lumivant_MainUnit.h"
+#include "app/caption_edit.h"
 #include "app/item_page.h"
 #include "app/row_geometry.h"
 #include "app/session_document.h"
@@ -124,12 +125,15 @@ void TItemView::MemoChange(TObject* Sender)
     if (row == nullptr || row->FItem == nullptr)
         return;
 
-    // The memo gives CR LF; the caption keeps the kind of break it has.
-    trovix::u8string text;
-    (void)trovix::utf16_to_utf8(trovix::u16string(memo->Text.get().str()), text);
-    if (const auto kind = LineBreakOf(ItemText(row->FItem, "info_text")))
+    // Only the stretch the user changed is taken from the box: the box shows each kind of
+    // break, and a few characters, as the same break, and gives them all as CR LF.
+    const trovix::u8string& stored = ItemText(row->FItem, "info_text");
+    if (const auto kind = LineBreakOf(stored))
         row->FLineBreak = *kind;
-    text = WithLineBreak(text, row->FLineBreak);
+    const trovix::u16string edited =
+        CaptionAfterEdit(trovix::to_utf16(stored), memo->Text.get().view(), row->FLineBreak);
+    trovix::u8string text;
+    (void)trovix::utf16_to_utf8(edited, text);
     if (node* const caption = MakeTypedNode(row->FItem, "info_text", jt_string)) {
         caption->data.set_type(jt_string);
         *caption->data.string_ptr() = std::move(text);

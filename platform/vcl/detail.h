@@ -2,6 +2,8 @@
 // Layer internals shared by the control sources; Qt types allowed here.
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include <QEvent>
 #include <QObject>
@@ -20,14 +22,22 @@ using System::TObject;
 
 namespace vcl::detail {
 
+// Text crosses to and from Qt unit for unit: Qt's UTF-16 conversions take a leading U+FEFF or
+// U+FFFE for a byte-order mark and drop it or swap every unit after it.
+inline QString to_qstring(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+
 inline QString to_qstring(const UnicodeString& text)
 {
-    return QString::fromStdU16String(text.str());
+    return to_qstring(text.view());
 }
 
 inline UnicodeString from_qstring(const QString& text)
 {
-    return UnicodeString(text.toStdU16String());
+    return UnicodeString(
+        std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
 }
 
 // Forwards a widget's mouse events to the control's events.

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QImage>
 
+#include "vcl/detail.h"
+
 namespace vcl {
 
 QColor to_qcolor(TColor color)
@@ -78,7 +80,7 @@ void TFont::Assign(const TFont& other)
 QFont TFont::to_qfont() const
 {
     QFont font(QStringLiteral("DejaVu Sans"));
-    const QString wanted = QString::fromStdU16String(name_.str());
+    const QString wanted = vcl::detail::to_qstring(name_);
     if (!wanted.isEmpty() && wanted != QLatin1String("Tahoma") &&
         wanted != QLatin1String("MS Sans Serif"))
         font.setFamilies({wanted, QStringLiteral("DejaVu Sans")});

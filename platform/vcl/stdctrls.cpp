@@ -192,7 +192,7 @@ UnicodeString TMemo::GetText() const
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             if (block != document->begin())
                 out += u"\r\n";
-            out += block.text().toStdU16String();
+            out += from_qstring(block.text()).view();
         }
         impl_->text = UnicodeString(std::move(out));
         impl_->stale = false;
@@ -259,13 +259,20 @@ int text_position(const QTextDocument& document, int position)
     return position + document.findBlock(position).blockNumber();
 }
 
+// The document's position for a position of Text; one inside a CR LF or a surrogate pair
+// goes to the start of it, so that typing there never splits a character.
 int document_position(const QTextDocument& document, int text_position)
 {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const int start = block.position() + block.blockNumber();
         const int length = block.length() - 1; // without its separator
-        if (text_position <= start + length + 1 || !block.next().isValid())
-            return block.position() + std::clamp(text_position - start, 0, length);
+        if (text_position <= start + length + 1 || !block.next().isValid()) {
+            const int position = block.position() + std::clamp(text_position - start, 0, length);
+            if (position > block.position() && document.characterAt(position).isLowSurrogate() &&
+                document.characterAt(position - 1).isHighSurrogate())
+                return position - 1;
+            return position;
+        }
     }
     return 0;
 }

@@ -216,7 +216,7 @@ TEST_F(RowEdit, TypedLineBreaksFollowTheCaption)
         {"CR LF stays CR LF", "a\r\nb", "x\vy\nz", "a\r\nbx\r\ny\r\nz"},
         {"no break yet: CR LF", "ab", "x\vy\nz", "abx\r\ny\r\nz"},
         {"CR stays CR", "a\rb", "\nz", "a\rb\rz"},
-        {"mixed: CR LF", "a\r\nb\nc", "x", "a\r\nb\r\ncx"},
+        {"mixed: kept, typed CR LF", "a\r\nb\nc", "x\n", "a\r\nb\ncx\r\n"},
         {"the last LF typed again", "a\nb", "\b\b\nb", "a\nb"},
     };
     for (const Case& c : cases) {

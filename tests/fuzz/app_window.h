@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputDevice>
 
 #include "app/Lumivant_MainUnit.h"
 #include "common/file_content.h"
@@ -37,6 +38,9 @@ public:
         trovix::init_library_statics();
         trovix::init_library_globals();
         qt_.emplace(qt_argc_, qt_argv_);
+        // Key events go through the primary keyboard, which Qt makes on first use and keeps
+        // in a list of its own: made here, the list outlives the window at exit.
+        (void)QInputDevice::primaryKeyboard();
         application_.emplace();
         QImage picture(24, 16, QImage::Format_RGB32);
         picture.fill(qRgb(40, 120, 200));

@@ -9,7 +9,7 @@ foreach(source IN LISTS fuzz_sources)
   # A run of the window's targets opens a whole folder: fewer of them keep ctest brief.
   set(fuzz_runs 20000)
   set(leak_suppressions "")
-  if(name MATCHES "^fuzz_(open_folder|load_options)$")
+  if(name MATCHES "^fuzz_(open_folder|load_options|type_caption)$")
     set(fuzz_runs 1000)
     # Leaks of the system's font library that the headless window loads; see lsan.supp.
     set(leak_suppressions -DLSAN_SUPPRESSIONS=${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
@@ -44,8 +44,8 @@ foreach(source IN LISTS fuzz_sources)
 endforeach()
 
 # The application's ways in (the session file through OpenFolder, the options file through
-# LoadOptions) run the main window headless.
-foreach(name IN ITEMS fuzz_open_folder fuzz_load_options)
+# LoadOptions, keys typed into a caption box) run the main window headless.
+foreach(name IN ITEMS fuzz_open_folder fuzz_load_options fuzz_type_caption)
   foreach(target IN ITEMS ${name} ${name}_seed_writer)
     if(TARGET ${target})
       target_link_libraries(${target} PRIVATE lumivant_app Qt6::Widgets)

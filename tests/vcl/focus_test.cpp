@@ -155,6 +155,26 @@ TEST(MemoSelection, CountsTheCharactersOfText)
     memo.SelStart = 4;
     memo.SelLength = 3;
     EXPECT_EQ(edit->textCursor().position(), 6); // after "cde" in the document
+
+    // Inside a surrogate pair counts as its start: typing there never splits the character.
+    memo.Text = u"a\U0001F600b";
+    const Case pairs[] = {
+        {2, 0, 1, 0, u""},
+        {1, 1, 1, 0, u""},
+        {1, 2, 1, 2, u"\U0001F600"},
+        {0, 2, 0, 1, u"a"},
+    };
+    for (const Case& c : pairs) {
+        memo.SelStart = c.start;
+        memo.SelLength = c.length;
+        EXPECT_EQ(memo.SelStart, c.got_start) << c.start << "+" << c.length;
+        EXPECT_EQ(memo.SelLength, c.got_length) << c.start << "+" << c.length;
+        EXPECT_EQ(edit->textCursor().selectedText().toStdU16String(), c.selected)
+            << c.start << "+" << c.length;
+    }
+    memo.SelStart = 2;
+    QTest::keyClicks(memo.widget(), "y");
+    EXPECT_EQ(memo.Text.get().str(), u"ay\U0001F600b");
 }
 
 } // namespace

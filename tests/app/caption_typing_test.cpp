@@ -1,0 +1,247 @@
+// Typing into a row changes only what was typed: a folder opened in the main window, keys
+// pressed in a caption box, the change saved, and the bytes of the caption file compared.
+// Every character the keys did not touch is written as it was found, including line breaks of
+// any kind, characters the box can only show as a line break, and a leading U+FEFF or U+FFFE.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "app/Lumivant_MainUnit.h"
+#include "app/app_fixture.h"
+#include "app/caption_edit.h"
+#include "app/item_view.h"
+#include "vcl/gui_environment.h"
+
+namespace {
+
+using app_test::PictureFolder;
+
+// The caption file of a text: the mark of the encoding, then the units.
+std::string Utf16File(const std::u16string& text, bool big_endian)
+{
+    std::string bytes(big_endian ? "\xFE\xFF" : "\xFF\xFE");
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+struct Typing : app_test::MainWindowTest {
+    app_test::ScriptedMessages messages;
+
+    TMenuItem* Encoding(int setting) const
+    {
+        TMenuItem* const items[] = {form->UTF8mitBOM1, form->UTF81, form->UTF16LE1, form->UTF16BE1};
+        return items[setting];
+    }
+
+    // Opens `folder`, puts the caret of row `row` at `caret` (a position in the box's text,
+    // the end when negative) and presses `keys`: '\n' is Enter, '\b' Backspace, '\x7f'
+    // Delete, '\x1a' Ctrl+Z, '\x16' Ctrl+V, '\x02' Shift+Left (widens the selection); the
+    // rest is typed.
+    void Type(PictureFolder& folder, std::size_t row, int caret, const std::string& keys)
+    {
+        form->OpenFolder(folder.library_path());
+        ASSERT_LT(row, form->FItemViews.size());
+        TItemView& view = *form->FItemViews[row];
+        ASSERT_NE(view.FItem, nullptr);
+        QWidget* const editor = view.FMemo->widget();
+        if (caret < 0)
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        else
+            view.FMemo->SelStart = caret;
+        for (const char key : keys) {
+            switch (key) {
+            case '\n':
+                QTest::keyClick(editor, Qt::Key_Return);
+                break;
+            case '\b':
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                break;
+            case '\x7f':
+                QTest::keyClick(editor, Qt::Key_Delete);
+                break;
+            case '\x1a':
+                QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+                break;
+            case '\x16':
+                QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case '\x02':
+                QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+                break;
+            default:
+                QTest::keyClicks(editor, QString(QChar(key)));
+            }
+        }
+    }
+
+    void Save(int setting)
+    {
+        Encoding(setting)->Checked = true;
+        form->nderungspeichern1->Click();
+        EXPECT_FALSE(form->IsAnyItemModified());
+    }
+};
+
+// A caption beginning with U+FEFF or U+FFFE, found in each encoding, "x" typed at its end and
+// saved in each encoding: the leading unit stays, nothing is swapped.
+TEST_F(Typing, ALeadingMarkLikeCharacterSurvivesInEveryEncoding)
+{
+    struct Text {
+        std::u16string caption;
+        std::vector<std::string> files; // the caption file as found, in each encoding it has
+        std::string saved[4];           // after typing "x", per save setting
+    };
+    const Text texts[] = {
+        {u"\uFEFFab",
+         {"\xEF\xBB\xBF\xEF\xBB\xBF"
+          "ab",
+          Utf16File(u"\uFEFFab", false), Utf16File(u"\uFEFFab", true)},
+         {"\xEF\xBB\xBF\xEF\xBB\xBF"
+          "abx",
+          "\xEF\xBB\xBF\xEF\xBB\xBF"
+          "abx",
+          Utf16File(u"\uFEFFabx", false), Utf16File(u"\uFEFFabx", true)}},
+        {u"\uFFFEab",
+         {"\xEF\xBF\xBE"
+          "ab",
+          "\xEF\xBB\xBF\xEF\xBF\xBE"
+          "ab",
+          Utf16File(u"\uFFFEab", false), Utf16File(u"\uFFFEab", true)},
+         {"\xEF\xBB\xBF\xEF\xBF\xBE"
+          "abx",
+          "\xEF\xBF\xBE"
+          "abx",
+          Utf16File(u"\uFFFEabx", false), Utf16File(u"\uFFFEabx", true)}},
+    };
+    for (const Text& text : texts) {
+        for (const std::string& file : text.files) {
+            for (int setting = 0; setting < 4; ++setting) {
+                SCOPED_TRACE(::testing::PrintToString(file) + ", setting " +
+                             std::to_string(setting));
+                PictureFolder folder;
+                folder.picture("bild.png");
+                folder.caption("bild.txt", file);
+                Type(folder, 0, -1, "x");
+                Save(setting);
+                EXPECT_EQ(folder.read("bild.txt"), text.saved[setting]);
+                // Opened again, the row shows the caption with its leading unit.
+                form->OpenFolder(folder.library_path());
+                EXPECT_EQ(form->FItemViews[0]->FMemo->Text.get().str(), text.caption + u"x");
+            }
+        }
+    }
+    EXPECT_TRUE(messages.asked.empty());
+}
+
+TEST_F(Typing, OnlyTheTypedCharactersChange)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        int caret; // in the box's text, where every break counts as CR LF; -1 the end
+        std::string keys;
+        std::string saved;
+        const char* clipboard = nullptr;
+    };
+    const Case cases[] = {
+        {"paragraph separator", "A\u2029B", -1, "!", "A\u2029B!"},
+        {"U+FDD0", "A\uFDD0B", -1, "!", "A\uFDD0B!"},
+        {"U+FDD1", "A\uFDD1B", -1, "!", "A\uFDD1B!"},
+        {"mixed breaks", "a\r\nb\nc\rd", -1, "!", "a\r\nb\nc\rd!"},
+        {"LF then CR LF", "x\ny\r\nz", -1, "!", "x\ny\r\nz!"},
+        {"CR only", "a\rb", -1, "!", "a\rb!"},
+        {"what the box keeps", std::string("a\0b\u2028c\u00A0d\uFFFCe\uFEFFf", 18), -1, "!",
+         std::string("a\0b\u2028c\u00A0d\uFFFCe\uFEFFf!", 19)},
+        {"before a separator", "A\u2029B", 1, "x", "Ax\u2029B"},
+        {"after a separator", "A\u2029B", 3, "x", "A\u2029xB"},
+        {"between two kinds", "a\r\nb\nc", 4, "x", "a\r\nbx\nc"},
+        {"Enter, mixed breaks", "a\r\nb\nc\rd", -1, "\n", "a\r\nb\nc\rd\r\n"},
+        {"Enter, paragraph separator", "A\u2029B", -1, "\n", "A\u2029B\r\n"},
+        {"Enter, LF caption with a separator", "a\nb\u2029c", -1, "\n", "a\nb\u2029c\n"},
+        {"Enter, CR only", "a\rb", -1, "\n", "a\rb\r"},
+        {"Enter inside, U+FDD0", "A\uFDD0B", 1, "\n", "A\uFDD0\r\nB"},
+        {"Backspace removes a separator", "A\u2029B\nC", 3, "\b", "AB\nC"},
+        {"Backspace between a lone CR and a lone LF", "a\rX\nb", 4, "\b", "a\r\r\nb"},
+        {"Delete removes an LF", "a\r\nb\nc", 4, "\x7f", "a\r\nbc"},
+        {"typing over a break", "A\u2029B\u2029C", 4, "\x02\x02x", "Ax\u2029C"},
+        {"undo", "A\u2029B\rC", -1, "xy\x1a", "A\u2029B\rC"},
+        {"non-BMP", "a\U0001F600\u2029b", 3, "x", "a\U0001F600x\u2029b"},
+        {"caret put inside a surrogate pair", "a\U0001F600\u2029b", 2, "x", "ax\U0001F600\u2029b"},
+        {"pasted lines, LF caption", "a\nb\u2029c", -1, "\x16", "a\nb\u2029cp\nq\nr", "p\nq\r\nr"},
+        {"pasted lines, CR LF caption", "a\r\nb\rc", -1, "\x16", "a\r\nb\rcp\r\nq", "p\rq"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.clipboard != nullptr)
+            QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        PictureFolder folder;
+        folder.picture("bild.png");
+        folder.caption("bild.txt", c.file);
+        Type(folder, 0, c.caret, c.keys);
+        Save(1);
+        EXPECT_EQ(folder.read("bild.txt"), c.saved);
+    }
+    EXPECT_TRUE(messages.asked.empty());
+}
+
+// Two pictures share one caption file: an edit in either row keeps the other's characters.
+TEST_F(Typing, SharedCaptionsKeepTheirBreaks)
+{
+    PictureFolder folder;
+    folder.picture("bild.png");
+    folder.picture("bild.jpg");
+    folder.caption("bild.txt", "A\u2029B\nC");
+    Type(folder, 0, -1, "1");
+    ASSERT_EQ(form->FItemViews[1]->FMemo->Text.get().str(), u"A\u2029B\r\nC1");
+    QWidget* const other = form->FItemViews[1]->FMemo->widget();
+    QTest::keyClick(other, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(other, "2");
+    QTest::keyClick(other, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(other, Qt::Key_Return);
+    Save(1);
+    EXPECT_EQ(folder.read("bild.txt"), "2A\u2029B\nC1\n");
+}
+
+// The change between two texts of the box, applied to the caption the box shows.
+TEST(CaptionAfterEdit, TakesOnlyTheChangedStretch)
+{
+    struct Case {
+        const char* what;
+        std::u16string caption;
+        std::u16string box_text;
+        LineBreak typed_break;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"no change", u"a\u2029b\rc", u"a\r\nb\r\nc", LineBreak::lf, u"a\u2029b\rc"},
+        {"everything replaced", u"a\u2029b", u"x\r\ny", LineBreak::lf, u"x\ny"},
+        {"all cleared", u"a\u2029b\r\n", u"", LineBreak::crlf, u""},
+        {"a break typed after a CR LF: the pair is not split", u"a\r\nb", u"a\r\n\r\nb",
+         LineBreak::cr, u"a\r\n\rb"},
+        {"a break removed between breaks", u"a\n\u2029\rb", u"a\r\n\r\nb", LineBreak::crlf,
+         u"a\n\u2029b"},
+        {"one emoji for another with the same high surrogate", u"\U0001F600\u2029",
+         u"\U0001F601\r\n", LineBreak::crlf, u"\U0001F601\u2029"},
+        {"the last unit of a pair changed", u"x\U0001F600", u"x\U0001F601", LineBreak::crlf,
+         u"x\U0001F601"},
+        {"a lone CR and a lone LF brought together, LF caption", u"a\rX\nb", u"a\r\n\r\nb",
+         LineBreak::lf, u"a\n\nb"},
+        {"a lone CR and a lone LF brought together, CR caption", u"a\rX\nb", u"a\r\n\r\nb",
+         LineBreak::cr, u"a\r\rb"},
+        {"the box shows another caption", u"", u"typed\r\ntext", LineBreak::lf, u"typed\ntext"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptionAfterEdit(c.caption, c.box_text, c.typed_break), c.expected) << c.what;
+}
+
+} // namespace
