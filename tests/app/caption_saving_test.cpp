@@ -12,6 +12,7 @@
 #include "app/caption_saving.h"
 #include "app/folder_scan.h"
 #include "app_fixture.h"
+#include "common/file_content.h"
 #include "session_items.h"
 #include "trovix/atomic_file.h"
 #include "trovix/json/binary.h"
@@ -156,17 +157,6 @@ TEST(CaptionSaving, PicturesSharingACaptionFileLeaveTheLaterCaption)
     EXPECT_EQ(ItemText(ItemAt(session, 3), "info_text"), "xy");
 }
 
-std::string Utf16(const std::u16string& text, bool big_endian)
-{
-    std::string bytes(big_endian ? "\xFE\xFF" : "\xFF\xFE");
-    for (const char16_t unit : text) {
-        const char low = static_cast<char>(unit & 0xFF);
-        const char high = static_cast<char>(unit >> 8);
-        bytes += big_endian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
-}
-
 // A caption file as found, " x" put behind it, saved in each encoding and read again: the
 // text comes back as it was, whatever the file looked like before.
 TEST(CaptionSaving, AChangedCaptionReadsBackTheSameInEveryEncoding)
@@ -197,10 +187,10 @@ TEST(CaptionSaving, AChangedCaptionReadsBackTheSameInEveryEncoding)
          "ab",
          "\xEF\xBB\xBF"
          "ab x"},
-        {"UTF-16 LE, text beginning with U+FEFF", Utf16(u"\uFEFFab", false),
+        {"UTF-16 LE, text beginning with U+FEFF", lumivant_test::utf16_file(u"\uFEFFab", false),
          "\xEF\xBB\xBF"
          "ab x"},
-        {"UTF-16 BE, text beginning with U+FEFF", Utf16(u"\uFEFFab", true),
+        {"UTF-16 BE, text beginning with U+FEFF", lumivant_test::utf16_file(u"\uFEFFab", true),
          "\xEF\xBB\xBF"
          "ab x"},
     };
@@ -235,7 +225,7 @@ TEST(CaptionSaving, EightBitAndMarkLikeCaptionsAreWrittenInTheChosenEncoding)
         {"Gr\u00F6\u00DFe as UTF-16 LE",
          "Gr\xC3\xB6\xC3\x9F"
          "e Y",
-         2, Utf16(u"Gr\u00F6\u00DFe Y", false)},
+         2, lumivant_test::utf16_file(u"Gr\u00F6\u00DFe Y", false)},
         {"Gr\u00F6\u00DFe as UTF-8 with mark",
          "Gr\xC3\xB6\xC3\x9F"
          "e Y",
@@ -247,7 +237,7 @@ TEST(CaptionSaving, EightBitAndMarkLikeCaptionsAreWrittenInTheChosenEncoding)
         {"8-bit bytes of an older run as UTF-16 BE",
          "Gr\xF6\xDF"
          "e",
-         3, Utf16(u"Gr\u00F6\u00DFe", true)},
+         3, lumivant_test::utf16_file(u"Gr\u00F6\u00DFe", true)},
         {"8-bit bytes of an older run as UTF-8",
          "\xFF\xFE"
          "ab x",
@@ -270,11 +260,11 @@ TEST(CaptionSaving, EightBitAndMarkLikeCaptionsAreWrittenInTheChosenEncoding)
         {"U+FEFF as UTF-16 LE",
          "\xEF\xBB\xBF"
          "ab",
-         2, Utf16(u"\uFEFFab", false)},
+         2, lumivant_test::utf16_file(u"\uFEFFab", false)},
         {"U+FEFF as UTF-16 BE",
          "\xEF\xBB\xBF"
          "ab",
-         3, Utf16(u"\uFEFFab", true)},
+         3, lumivant_test::utf16_file(u"\uFEFFab", true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,23 +16,12 @@
 #include "app/app_fixture.h"
 #include "app/caption_edit.h"
 #include "app/item_view.h"
+#include "common/file_content.h"
 #include "vcl/gui_environment.h"
 
 namespace {
 
 using app_test::PictureFolder;
-
-// The caption file of a text: the mark of the encoding, then the units.
-std::string Utf16File(const std::u16string& text, bool big_endian)
-{
-    std::string bytes(big_endian ? "\xFE\xFF" : "\xFF\xFE");
-    for (const char16_t unit : text) {
-        const char low = static_cast<char>(unit & 0xFF);
-        const char high = static_cast<char>(unit >> 8);
-        bytes += big_endian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
-}
 
 struct Typing : app_test::MainWindowTest {
     app_test::ScriptedMessages messages;
@@ -105,23 +94,27 @@ TEST_F(Typing, ALeadingMarkLikeCharacterSurvivesInEveryEncoding)
         {u"\uFEFFab",
          {"\xEF\xBB\xBF\xEF\xBB\xBF"
           "ab",
-          Utf16File(u"\uFEFFab", false), Utf16File(u"\uFEFFab", true)},
+          lumivant_test::utf16_file(u"\uFEFFab", false),
+          lumivant_test::utf16_file(u"\uFEFFab", true)},
          {"\xEF\xBB\xBF\xEF\xBB\xBF"
           "abx",
           "\xEF\xBB\xBF\xEF\xBB\xBF"
           "abx",
-          Utf16File(u"\uFEFFabx", false), Utf16File(u"\uFEFFabx", true)}},
+          lumivant_test::utf16_file(u"\uFEFFabx", false),
+          lumivant_test::utf16_file(u"\uFEFFabx", true)}},
         {u"\uFFFEab",
          {"\xEF\xBF\xBE"
           "ab",
           "\xEF\xBB\xBF\xEF\xBF\xBE"
           "ab",
-          Utf16File(u"\uFFFEab", false), Utf16File(u"\uFFFEab", true)},
+          lumivant_test::utf16_file(u"\uFFFEab", false),
+          lumivant_test::utf16_file(u"\uFFFEab", true)},
          {"\xEF\xBB\xBF\xEF\xBF\xBE"
           "abx",
           "\xEF\xBF\xBE"
           "abx",
-          Utf16File(u"\uFFFEabx", false), Utf16File(u"\uFFFEabx", true)}},
+          lumivant_test::utf16_file(u"\uFFFEabx", false),
+          lumivant_test::utf16_file(u"\uFFFEabx", true)}},
     };
     for (const Text& text : texts) {
         for (const std::string& file : text.files) {

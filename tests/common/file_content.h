@@ -35,4 +35,16 @@ inline bool put_bytes(const std::filesystem::path& path, const std::vector<unsig
     return static_cast<bool>(out);
 }
 
+// A UTF-16 caption file: the mark of its byte order, then the units.
+inline std::string utf16_file(const std::u16string& text, bool big_endian)
+{
+    std::string bytes(big_endian ? "\xFE\xFF" : "\xFF\xFE");
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
 } // namespace lumivant_test
