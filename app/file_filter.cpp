@@ -73,6 +73,8 @@ void StoreFilterState(node& session, const FilterControls& controls)
 
 void TLumivant_MainForm::edtFilterChange(TObject*)
 {
+    // From here the label says what the pattern's validation says, not a filter's outcome.
+    FFilterOutcomeShown = false;
     const ValidationLabel label = ValidateFilterText(ControlsOf(*this), ActiveValidationCalls());
     if (label.visible)
         lblRegexError->Caption = UnicodeString(label.caption);
