@@ -11,6 +11,7 @@
 #include "app/folder_scan.h"
 #include "app/session_document.h"
 #include "app/shared_captions.h"
+#include "app/shown_name.h"
 #include "trovix/atomic_batch.h"
 #include "trovix/encoding.h"
 #include "trovix/filesystem.h"
@@ -79,7 +80,7 @@ trovix::path_t CaptionPathOf(const trovix::u8string& image)
 {
     if (image.empty())
         return {};
-    return trovix::replace_extension(trovix::path_t(trovix::to_utf16(image)),
+    return trovix::replace_extension(trovix::path_t(trovix::path_from_utf8(image)),
                                      trovix::u16string(u".txt"));
 }
 
@@ -205,7 +206,7 @@ UnicodeString UnsavedCaptionsMessage(const UnsavedCaptions& unsaved,
                              : Format(u"%d Texte konnten nicht gespeichert werden:",
                                       {static_cast<long long>(unsaved.count)});
     for (const trovix::path_t& file : unsaved.first_files) {
-        text += UnicodeString(u"\n") + UnicodeString(std::u16string(trovix::display_path(file)));
+        text += UnicodeString(u"\n") + UnicodeString(ShownName(trovix::display_path(file)));
         if (const auto reason = reasons.find(file); reason != reasons.end())
             text += UnicodeString(u" (") + UnicodeString(reason->second) + UnicodeString(u")");
     }

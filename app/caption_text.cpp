@@ -34,15 +34,18 @@ bool IsUtf8(std::string_view bytes)
     return true;
 }
 
+char16_t Windows1252Unit(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? windows_1252_high[byte - 0x80]
+                                       : static_cast<char16_t>(byte);
+}
+
 trovix::u8string Windows1252ToUtf8(std::string_view bytes)
 {
     trovix::u8string text;
     text.reserve(bytes.size() + bytes.size() / 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        win32::utf::append_utf8(text, byte >= 0x80 && byte < 0xA0 ? windows_1252_high[byte - 0x80]
-                                                                  : static_cast<char16_t>(byte));
-    }
+    for (const char c : bytes)
+        win32::utf::append_utf8(text, Windows1252Unit(static_cast<unsigned char>(c)));
     return text;
 }
 

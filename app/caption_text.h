@@ -10,6 +10,9 @@
 // U+10FFFF).
 bool IsUtf8(std::string_view bytes);
 
+// The character of one Windows-1252 byte (the undefined ones as below).
+char16_t Windows1252Unit(unsigned char byte);
+
 // The Windows-1252 text of `bytes` as UTF-8. The five bytes that code page leaves undefined
 // (81, 8D, 8F, 90, 9D) become the control characters of the same number, so every byte
 // keeps a character of its own.

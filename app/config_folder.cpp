@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "app/shown_name.h"
 #include "trovix/filesystem.h"
 #include "trovix/finally.h"
 #include "trovix/path.h"
@@ -38,7 +39,7 @@ std::string FileInTheWay(const trovix::path_t& folder)
 
 UnicodeString DisplayPath(const trovix::path_t& folder)
 {
-    return UnicodeString(std::u16string(trovix::display_path(folder)));
+    return UnicodeString(ShownName(trovix::display_path(folder)));
 }
 
 // The reason a folder cannot be had when a file stands at it or above it; empty otherwise.
@@ -50,8 +51,7 @@ UnicodeString FileInTheWayReason(const trovix::path_t& folder)
     const UnicodeString reason(win32::errno_text(ENOTDIR));
     if (win32::to_native_path(folder) == blocking)
         return reason;
-    const std::optional<std::u16string> shown = win32::from_native_name(blocking);
-    return shown ? UnicodeString(*shown) + UnicodeString(u": ") + reason : reason;
+    return UnicodeString(ShownName(win32::from_native_name(blocking))) + UnicodeString(u": ") + reason;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/folder_dialog.h"
 
+#include "app/shown_name.h"
 #include "trovix/filesystem.h"
 #include "trovix/finally.h"
 #include "trovix/path.h"
@@ -57,6 +58,16 @@ trovix::path_t HomeFolder()
 
 void PrepareFolderDialog(TFileOpenDialog& dialog, const FolderDialogStart& start)
 {
-    dialog.DefaultFolder = SystemForm(start.folder);
-    dialog.FileName = SystemForm(start.selected);
+    // Qt names files by UTF-8 text, so it cannot reach a name that is not UTF-8: the dialog
+    // then starts in the nearest folder above it and selects nothing.
+    trovix::path_t folder = start.folder;
+    while (HoldsKeptBytes(folder)) {
+        trovix::path_t parent = trovix::parent_path(folder);
+        if (parent.size() >= folder.size())
+            break;
+        folder = std::move(parent);
+    }
+    const bool whole = trovix::path_equal(folder, start.folder) && !HoldsKeptBytes(start.selected);
+    dialog.DefaultFolder = SystemForm(HoldsKeptBytes(folder) ? trovix::path_t() : folder);
+    dialog.FileName = SystemForm(whole ? start.selected : trovix::path_t());
 }

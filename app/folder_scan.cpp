@@ -16,6 +16,7 @@
 
 #include "app/Lumivant_MainUnit.h"
 #include "app/caption_text.h"
+#include "app/shown_name.h"
 #include "trovix/encoding.h"
 #include "trovix/file_search.h"
 #include "trovix/path.h"
@@ -136,13 +137,11 @@ void add_item(node* items, const trovix::path_t& folder, const trovix::path_t& n
     item->data.set_type(jt_nodes);
 
     node* image = append_named(item, "image", jt_string);
-    trovix::utf16_to_utf8(trovix::join_path(folder, name), *image->data.string_ptr());
+    *image->data.string_ptr() = trovix::path_to_utf8(trovix::join_path(folder, name));
 
     // The caption path comes from "image" as stored, as every later reader builds it.
-    trovix::u16string image_path;
-    trovix::utf8_to_utf16(*image->data.string_ptr(), image_path);
-    trovix::path_t caption_path =
-        trovix::replace_extension(trovix::path_t(std::move(image_path)), u".txt");
+    trovix::path_t caption_path = trovix::replace_extension(
+        trovix::path_t(trovix::path_from_utf8(*image->data.string_ptr())), u".txt");
 
     trovix::u8string caption;
     const caption_read outcome = read_caption(caption_path, open_call, caption);
@@ -245,7 +244,9 @@ NameTest TestFileName(const trovix::path_t& name, const trovix::path_t& pattern,
     if (pattern.empty())
         return NameTest::match;
     constexpr auto max_length = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    const trovix::path_t stem = trovix::get_filename(name, true);
+    trovix::path_t stem = trovix::get_filename(name, true);
+    if (HoldsKeptBytes(stem)) // the name as its row shows it
+        stem = trovix::path_t(ShownName(stem));
     const PatternMatchCall call = regex ? calls.regex : calls.plain;
     if (call == nullptr || stem.size() > max_length || pattern.size() > max_length)
         return NameTest::no_match;

@@ -111,7 +111,7 @@ void FillPage(const std::vector<TItemView*>& rows, const std::vector<PageEntry>&
             continue;
         }
         view->FItem = item;
-        const trovix::path_t picture(trovix::to_utf16(ItemText(item, "image")));
+        const trovix::path_t picture(trovix::path_from_utf8(ItemText(item, "image")));
         if (reload && view->LoadThumbnail(picture))
             loads.Started(row, view);
         view->SetInfoText(trovix::to_utf16(ItemText(item, "info_text")));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/shown_name.h"
 #include "trovix/path.h"
 #include "vcl/sysutils.h"
 
@@ -38,7 +39,7 @@ System::UnicodeString PageStatusText(int first, std::size_t rows, int total)
 System::UnicodeString RowLabelText(long long index, const trovix::path_t& picture)
 {
     const trovix::path_t name = trovix::get_filename(picture, true);
-    return Format(u"#%d: %s", {index + 1, System::UnicodeString(std::u16string(name))});
+    return Format(u"#%d: %s", {index + 1, System::UnicodeString(ShownName(name))});
 }
 
 std::optional<int> WheelPosition(int position, int distance, int step, int min, int max)

@@ -148,7 +148,7 @@ trovix::path_t ReadLastOpen(const node& options)
     const node* const found = find(options, LastOpenKey);
     if (found == nullptr || !found->data.is_type(jt_string))
         return {};
-    return trovix::to_utf16(*found->data.string_ptr());
+    return trovix::path_from_utf8(*found->data.string_ptr());
 }
 
 void WriteWindowOptions(node& options, const WindowOptions& values, const trovix::path_t* last_open)
@@ -163,9 +163,7 @@ void WriteWindowOptions(node& options, const WindowOptions& values, const trovix
     write_boolean(options, PreviewKey, values.preview);
     write_boolean(options, ScrollPageKey, values.scroll_page);
     if (last_open != nullptr) {
-        trovix::u8string text;
-        trovix::utf16_to_utf8(*last_open, text);
-        write_string(options, LastOpenKey, text);
+        write_string(options, LastOpenKey, trovix::path_to_utf8(*last_open));
     }
 }
 

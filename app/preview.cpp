@@ -42,7 +42,7 @@ void TItemView::ImageMouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int /
     const int width = PreviewFrame ? PreviewFrame->Width.get() : DesignedPreviewSize;
     const int height = PreviewFrame ? PreviewFrame->Height.get() : DesignedPreviewSize;
     const TPoint at = PreviewPosition(cursor, width, height, ScreenAt(cursor));
-    ShowPreviewFrame(at.X, at.Y, trovix::to_utf16(ItemText(FItem, "image")));
+    ShowPreviewFrame(at.X, at.Y, trovix::path_from_utf8(ItemText(FItem, "image")));
 }
 
 void TItemView::ImageMouseLeave(TObject* /*Sender*/)

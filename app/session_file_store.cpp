@@ -11,6 +11,7 @@
 
 #include "app/session_document.h"
 #include "app/session_file.h"
+#include "app/shown_name.h"
 #include "trovix/encoding.h"
 #include "trovix/filesystem.h"
 #include "trovix/json/binary.h"
@@ -18,6 +19,7 @@
 #include "vcl/dialogs.h"
 #include "vcl/sysutils.h"
 #include "win32/native_path.h"
+#include "win32/utf.h"
 
 using namespace trovix::json;
 
@@ -147,13 +149,11 @@ void RebaseImagePaths(node& session, const trovix::path_t& folder)
         node* image = find_child(item, node_search::by_name("image"));
         if (image == nullptr || !image->data.is_type(jt_string))
             continue;
-        const trovix::path_t path(trovix::to_utf16(*image->data.string_ptr()));
+        const trovix::path_t path(trovix::path_from_utf8(*image->data.string_ptr()));
         if (trovix::path_equal(trovix::parent_path(path), folder))
             continue;
         const trovix::path_t rebased = trovix::join_path(folder, trovix::get_filename(path, false));
-        trovix::u8string text;
-        trovix::utf16_to_utf8(rebased, text);
-        *image->data.string_ptr() = std::move(text);
+        *image->data.string_ptr() = trovix::path_to_utf8(rebased);
     }
 }
 
@@ -184,8 +184,9 @@ bool IsFolderNamedWithBackslash(const trovix::path_t& folder)
 {
     if (folder.find(u'\\') == trovix::path_t::npos || folder.find(u'\0') != trovix::path_t::npos)
         return false;
-    trovix::u8string name;
-    if (!trovix::utf16_to_utf8(folder, name))
+    bool valid = true;
+    const trovix::u8string name(win32::utf::utf16_to_utf8_keeping_bytes(folder, &valid));
+    if (!valid)
         return false;
     struct stat status {};
     return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -203,12 +204,12 @@ UnicodeString UnreadableSessionMessage(const trovix::path_t& kept_as)
 {
     return Format(u"Die frühere Sitzung dieses Ordners konnte nicht gelesen werden. Sie wurde "
                   u"unverändert aufbewahrt als:\n%s\n\nDer Ordner wird neu eingelesen.",
-                  {UnicodeString(std::u16string(trovix::display_path(kept_as)))});
+                  {UnicodeString(ShownName(trovix::display_path(kept_as)))});
 }
 
 UnicodeString UnmovableSessionMessage(const trovix::path_t& file)
 {
     return Format(u"Die frühere Sitzung dieses Ordners konnte nicht gelesen und nicht "
                   u"beiseitegelegt werden:\n%s\n\nDer Ordner wird nicht geöffnet.",
-                  {UnicodeString(std::u16string(trovix::display_path(file)))});
+                  {UnicodeString(ShownName(trovix::display_path(file)))});
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "win32/text.h"
+#include "win32/utf.h"
 
 namespace trovix {
 
@@ -228,6 +229,16 @@ u16string to_utf16(const u8string& source)
     u16string result;
     utf8_to_utf16(source, result);
     return result;
+}
+
+u8string path_to_utf8(const u16string& path)
+{
+    return u8string(win32::utf::utf16_to_utf8_keeping_bytes(path));
+}
+
+u16string path_from_utf8(const u8string& text)
+{
+    return u16string(win32::utf::utf8_to_utf16_keeping_bytes(text));
 }
 
 } // namespace trovix

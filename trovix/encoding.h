@@ -63,4 +63,10 @@ bool is_well_formed_utf16be(const _intern::u16be_string& units) noexcept;
 // The converted text, or the empty text when the conversion failed.
 u16string to_utf16(const u8string& source);
 
+// Paths stored as text (the session, option.json) hold the bytes the OS names the file with:
+// a name that is not valid UTF-8 keeps its bytes both ways (win32::from_native_name), so the
+// stored path reaches the same file again. Valid text converts as above.
+u8string path_to_utf8(const u16string& path);
+u16string path_from_utf8(const u8string& text);
+
 } // namespace trovix

@@ -40,10 +40,7 @@ void find_file_deleter::operator()(find_fileinfo_t<char16_t>* info) const
 
 path_t name_from_utf8(const char* name)
 {
-    u16string wide;
-    if (!utf8_to_utf16(u8string(name), wide))
-        return path_t();
-    return path_t(std::move(wide));
+    return path_t(path_from_utf8(u8string(name)));
 }
 
 } // namespace _intern

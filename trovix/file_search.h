@@ -85,7 +85,7 @@ struct filter_operator_and {
 };
 
 namespace _intern {
-// The UTF-16 form of a UTF-8 entry name; empty when it does not convert.
+// The library form of an entry name (bytes that are not UTF-8 kept).
 path_t name_from_utf8(const char* name);
 } // namespace _intern
 

@@ -86,20 +86,16 @@ bool matches(std::u16string_view pattern, std::u16string_view name)
     return p == pattern.size();
 }
 
-// Appends the UTF-16 form of a file name; false for a name that is not valid UTF-8.
-bool append_name(std::u16string& buffer, std::string_view name)
+// Appends the library form of a file name (bytes that are not UTF-8 kept, see
+// from_native_name).
+void append_name(std::u16string& buffer, std::string_view name)
 {
     const bool ascii =
         std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
-    if (ascii) {
+    if (ascii)
         buffer.append(name.begin(), name.end());
-        return true;
-    }
-    const auto wide = win32::from_native_name(name);
-    if (!wide)
-        return false;
-    buffer.append(*wide);
-    return true;
+    else
+        buffer.append(win32::from_native_name(name));
 }
 
 // Directory, regular file, or neither (0): links are followed, dangling ones give 0.
@@ -223,8 +219,7 @@ bool read_folder(const std::string& folder, std::u16string_view name_pattern, fi
         if (name.find('\\') != std::string_view::npos)
             continue;
         const auto offset = static_cast<std::uint32_t>(search.names.size());
-        if (!append_name(search.names, name))
-            continue;
+        append_name(search.names, name);
         const entry e{offset, static_cast<std::uint32_t>(search.names.size() - offset),
                       dot ? FILE_ATTRIBUTE_DIRECTORY : attributes_of(dir_fd, *d)};
         if (e.attributes == 0 || (!match_all && !matches(name_pattern, search.name(e)))) {

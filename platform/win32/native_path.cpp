@@ -9,7 +9,7 @@ std::optional<std::string> to_native_path(std::u16string_view path)
     if (path.find(u'\0') != std::u16string_view::npos)
         return std::nullopt;
     bool valid = true;
-    std::string native = utf::utf16_to_utf8(path, &valid);
+    std::string native = utf::utf16_to_utf8_keeping_bytes(path, &valid);
     if (!valid)
         return std::nullopt;
     for (char& c : native)
@@ -25,13 +25,9 @@ std::optional<std::string> to_native_path(const char16_t* path)
     return to_native_path(std::u16string_view(path));
 }
 
-std::optional<std::u16string> from_native_name(std::string_view name)
+std::u16string from_native_name(std::string_view name)
 {
-    bool valid = true;
-    std::u16string wide = utf::utf8_to_utf16(name, &valid);
-    if (!valid)
-        return std::nullopt;
-    return wide;
+    return utf::utf8_to_utf16_keeping_bytes(name);
 }
 
 } // namespace win32

@@ -152,8 +152,7 @@ HRESULT find_folder(REFKNOWNFOLDERID id, DWORD flags, std::u16string& result)
     const std::string path = without_trailing_slashes(*found);
     // The library writes backslashes as separators: a name holding one could not be
     // reached again.
-    const auto wide = win32::from_native_name(path);
-    if (!wide || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
+    if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
         return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
     if ((flags & KF_FLAG_DONT_VERIFY) == 0 && !is_directory(path)) {
         if ((flags & KF_FLAG_CREATE) == 0)
@@ -162,7 +161,7 @@ HRESULT find_folder(REFKNOWNFOLDERID id, DWORD flags, std::u16string& result)
         if (const int error = create_folder(path, mode); error != 0)
             return win32::hresult_from_errno(error);
     }
-    result = *wide;
+    result = win32::from_native_name(path);
     return S_OK;
 }
 

@@ -139,4 +139,44 @@ std::string utf16_to_utf8(std::u16string_view text, bool* all_valid)
     return out;
 }
 
+std::u16string utf8_to_utf16_keeping_bytes(std::string_view bytes)
+{
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        bool valid = true;
+        const char32_t cp = decode_utf8(bytes, pos, valid);
+        if (valid) {
+            append_utf16(out, cp);
+            continue;
+        }
+        // Every byte of a malformed sequence is 80..FF: ASCII always decodes.
+        for (std::size_t at = start; at < pos; ++at)
+            out += static_cast<char16_t>(kept_byte_first + static_cast<unsigned char>(bytes[at]) - 0x80);
+    }
+    return out;
+}
+
+std::string utf16_to_utf8_keeping_bytes(std::u16string_view text, bool* all_valid)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    bool clean = true;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char16_t unit = text[pos];
+        bool valid = true;
+        const char32_t cp = decode_utf16(text, pos, valid);
+        if (!valid && unit >= kept_byte_first && unit <= kept_byte_last) {
+            out += static_cast<char>(unit - kept_byte_first + 0x80);
+            continue;
+        }
+        append_utf8(out, cp);
+        clean = clean && valid;
+    }
+    if (all_valid)
+        *all_valid = clean;
+    return out;
+}
+
 } // namespace win32::utf

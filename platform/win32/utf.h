@@ -24,4 +24,13 @@ void append_utf8(std::string& out, char32_t cp);
 std::u16string utf8_to_utf16(std::string_view text, bool* all_valid = nullptr);
 std::string utf16_to_utf8(std::u16string_view text, bool* all_valid = nullptr);
 
+// The same for bytes that name something (file names are bytes): each byte that is not part
+// of valid UTF-8 becomes the lone low surrogate U+DC80 + (byte - 0x80), and back, so such a
+// name maps back to exactly its bytes. Valid UTF-8 converts as above. Any other unpaired
+// surrogate still gives U+FFFD and clears `all_valid`.
+constexpr char16_t kept_byte_first = 0xDC80;
+constexpr char16_t kept_byte_last = 0xDCFF;
+std::u16string utf8_to_utf16_keeping_bytes(std::string_view bytes);
+std::string utf16_to_utf8_keeping_bytes(std::u16string_view text, bool* all_valid = nullptr);
+
 } // namespace win32::utf

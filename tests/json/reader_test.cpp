@@ -132,7 +132,11 @@ TEST(JsonReader, Strings)
          true,
          "{\"s\":\"\x01"
          "a\x01\"}"},
-        {"{\"s\": \"\xFF\"}", true, "{\"s\":\"\xEF\xBF\xBD\"}"},
+        // Bytes that are not UTF-8 (a path's 8-bit name) read back as the same bytes, also
+        // in the escaped form the writer gives them; other lone surrogates do not.
+        {"{\"s\": \"\xFF\"}", true, "{\"s\":\"\xFF\"}"},
+        {R"({"s": "M\uDCFCller\uDC81"})", true, "{\"s\":\"M\xFCller\x81\"}"},
+        {R"({"s": "\uD800x\uDC7F"})", true, "{\"s\":\"\xEF\xBF\xBDx\xEF\xBF\xBD\"}"},
         {R"({"s": "open)", false, R"({"s":"open"})"},
         {R"({"s": "a\\"})", true, R"({"s":"a\"})"},
         {R"({"s": "\/\b\f\n\r\t"})", true, "{\"s\":\"/\b\f\n\r\t\"}"},

@@ -169,7 +169,7 @@ TEST(JsonWriter, Escaping)
     add_string(&root, "bad", "\xFF");
     EXPECT_EQ(text_of(&root, true), "{\"q\\\"uote\":\"say \\\"hi\\\" \\u00E9\\n\","
                                     "\"\\u0020edge\\u0020\":\"\\u0020 two \\u0020\","
-                                    "\"bad\":\"\\uFFFD\"}");
+                                    "\"bad\":\"\\uDCFF\"}");
     // Escape off: bytes as stored.
     EXPECT_EQ(text_of(&root, true, false), "{\"q\"uote\":\"say \"hi\" \xC3\xA9\n\","
                                            "\" edge \":\"  two  \",\"bad\":\"\xFF\"}");

@@ -116,7 +116,6 @@ TEST_F(FindTest, LeavesOutWhatCannotBeListedOrOpened)
 {
     touch(folder.path() / "ok.png");
     touch(folder.path() / "back\\slash.png");
-    touch(folder.path() / "bad\xFF.png");
     ASSERT_EQ(::mkfifo((folder.path() / "f.png").c_str(), 0600), 0);
     fs::create_symlink(folder.path() / "ok.png", folder.path() / "y.png");
     fs::create_symlink(folder.path() / "missing", folder.path() / "w.png");

@@ -41,8 +41,7 @@ TEST(NativePath, SeparatorsAndRefusals)
     EXPECT_EQ(win32::to_native_path(std::u16string_view(u"a\0b", 3)), std::nullopt);
     EXPECT_EQ(win32::to_native_path(std::u16string_view(u"a\xD800")), std::nullopt);
     EXPECT_EQ(win32::to_native_path(static_cast<const char16_t*>(nullptr)), std::nullopt);
-    EXPECT_EQ(win32::from_native_name("x\xFF"), std::nullopt);
-    EXPECT_EQ(win32::from_native_name("\xC3\xA4"), std::optional<std::u16string>(u"\u00E4"));
+    EXPECT_EQ(win32::from_native_name("\xC3\xA4"), u"\u00E4");
 }
 
 } // namespace

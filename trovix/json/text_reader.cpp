@@ -94,11 +94,9 @@ u8string unescaped_text(text_iterator first, text_iterator last, bool unescape)
     u8string raw(first.get(), static_cast<std::size_t>(last.get() - first.get()));
     if (!unescape)
         return raw;
-    u16string wide;
-    utf8_to_utf16(raw, wide);
-    u8string text;
-    utf16_to_utf8(json_unescape(wide), text);
-    return text;
+    // Byte for byte with the writer: \uDC80..\uDCFF alone, and bytes that are not UTF-8,
+    // stand for the bytes of a path's 8-bit name.
+    return path_to_utf8(json_unescape(path_from_utf8(raw)));
 }
 
 } // namespace

@@ -25,10 +25,10 @@ void write_text(std::ostream& out, const u8string& text, bool escape)
 {
     out << '"';
     if (escape) {
-        u16string wide;
-        utf8_to_utf16(text, wide);
+        // Bytes that are not UTF-8 (a path's 8-bit name) are written as \uDC80..\uDCFF, which
+        // the reader turns back into the same bytes.
         u8string escaped;
-        utf16_to_utf8(json_escape(wide), escaped);
+        utf16_to_utf8(json_escape(path_from_utf8(text)), escaped);
         out << escaped;
     } else {
         out << text;
