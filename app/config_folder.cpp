@@ -51,7 +51,8 @@ UnicodeString FileInTheWayReason(const trovix::path_t& folder)
     const UnicodeString reason(win32::errno_text(ENOTDIR));
     if (win32::to_native_path(folder) == blocking)
         return reason;
-    return UnicodeString(ShownName(win32::from_native_name(blocking))) + UnicodeString(u": ") + reason;
+    return UnicodeString(ShownName(win32::from_native_name(blocking))) + UnicodeString(u": ") +
+           reason;
 }
 
 } // namespace

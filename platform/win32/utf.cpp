@@ -153,7 +153,8 @@ std::u16string utf8_to_utf16_keeping_bytes(std::string_view bytes)
         }
         // Every byte of a malformed sequence is 80..FF: ASCII always decodes.
         for (std::size_t at = start; at < pos; ++at)
-            out += static_cast<char16_t>(kept_byte_first + static_cast<unsigned char>(bytes[at]) - 0x80);
+            out += static_cast<char16_t>(kept_byte_first + static_cast<unsigned char>(bytes[at]) -
+                                         0x80);
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include "app_fixture.h"
 #include "trovix/path.h"
 #include "vcl/gui_environment.h"
+#include "win32/native_path.h"
 
 namespace {
 
@@ -107,6 +108,36 @@ TEST_F(FolderDialog, AtHomeWhenNoFolderWasOpenedOrItIsGone)
         const SeenDialog seen = OpenFolderCommand();
         EXPECT_EQ(seen.folder, std::string(std::getenv("HOME")));
         EXPECT_EQ(seen.selected, "");
+        TearDown();
+    }
+}
+
+// The dialog names files by UTF-8 text: it starts in the nearest folder it can reach and
+// selects only what it can reach.
+TEST_F(FolderDialog, BesideAFolderOfAnEightBitNameWhereTheDialogCanReach)
+{
+    lumivant_test::scratch_folder scratch;
+    const fs::path eight_bit = scratch.path() / "Fotos M\xFC"
+                                                "ller";
+    const struct {
+        fs::path open;
+        fs::path folder;
+        std::string selected;
+    } cases[] = {
+        {eight_bit, scratch.path(), ""},
+        {eight_bit / "Sommer", scratch.path(), ""},
+        {scratch.path() / "Sommer", scratch.path(), (scratch.path() / "Sommer").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open.string());
+        fs::create_directories(c.open);
+        ASSERT_TRUE(picture_files::write_picture((c.open / "a.png").string(), 64, 48));
+        Start(std::nullopt);
+        form->OpenFolder(trovix::path_t(win32::from_native_name(c.open.string())));
+        ASSERT_FALSE(form->FFolder.empty());
+        const SeenDialog seen = OpenFolderCommand();
+        EXPECT_EQ(seen.folder, c.folder.string());
+        EXPECT_EQ(seen.selected, c.selected);
         TearDown();
     }
 }

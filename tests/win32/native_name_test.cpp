@@ -26,13 +26,21 @@ const std::vector<name_case>& name_cases()
 {
     static const std::vector<name_case> cases = {
         {"Latin-1 umlaut", "M\xFCller.png", u"M\xDCFCller.png"},
-        {"Latin-1 sharp s", "Gr\xFC\xDF" "e.jpg", u"Gr\xDCFC\xDCDF" u"e.jpg"},
+        {"Latin-1 sharp s",
+         "Gr\xFC\xDF"
+         "e.jpg",
+         u"Gr\xDCFC\xDCDF"
+         u"e.jpg"},
         {"lone FF", "\xFF.png", u"\xDCFF.png"},
         {"FF FE", "\xFF\xFE.jpg", u"\xDCFF\xDCFE.jpg"},
         {"overlong slash", "a\xC0\xAF.png", u"a\xDCC0\xDCAF.png"},
         {"encoded surrogate", "s\xED\xA0\x80.png", u"s\xDCED\xDCA0\xDC80.png"},
         {"truncated at the end", "euro.png\xE2\x82", u"euro.png\xDCE2\xDC82"},
-        {"truncated before ASCII", "a\xE2\x82" "b.png", u"a\xDCE2\xDC82" u"b.png"},
+        {"truncated before ASCII",
+         "a\xE2\x82"
+         "b.png",
+         u"a\xDCE2\xDC82"
+         u"b.png"},
         {"undefined in Windows-1252", "x\x81\x9D.png", u"x\xDC81\xDC9D.png"},
         {"valid UTF-8 umlauts", "M\xC3\xBCller.png", u"M\u00FCller.png"},
         {"valid UTF-8 emoji", "\xF0\x9F\x98\x80.png", u"\U0001F600.png"},
@@ -54,9 +62,9 @@ TEST(NativeName, EveryNameMapsBackToItsBytes)
 
 TEST(NativeName, OtherUnpairedSurrogatesAreStillRefused)
 {
-    for (const std::u16string path : {std::u16string(u"a\xD800"), std::u16string(u"\xD83D.png"),
-                                      std::u16string(u"a\xDC7F"), std::u16string(u"a\xDD00"),
-                                      std::u16string(u"a\xDFFF.png")})
+    for (const std::u16string path :
+         {std::u16string(u"a\xD800"), std::u16string(u"\xD83D.png"), std::u16string(u"a\xDC7F"),
+          std::u16string(u"a\xDD00"), std::u16string(u"a\xDFFF.png")})
         EXPECT_EQ(win32::to_native_path(std::u16string_view(path)), std::nullopt);
 }
 
