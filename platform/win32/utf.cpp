@@ -124,19 +124,34 @@ std::u16string utf8_to_utf16(std::string_view text, bool* all_valid)
     return out;
 }
 
-std::string utf16_to_utf8(std::u16string_view text, bool* all_valid)
+namespace {
+
+std::string to_utf8(std::u16string_view text, bool* all_valid, bool keep_bytes)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     bool clean = true;
     for (std::size_t pos = 0; pos < text.size();) {
+        const char16_t unit = text[pos];
         bool valid = true;
-        append_utf8(out, decode_utf16(text, pos, valid));
+        const char32_t cp = decode_utf16(text, pos, valid);
+        if (!valid && keep_bytes && unit >= kept_byte_first && unit <= kept_byte_last) {
+            out += static_cast<char>(unit - kept_byte_first + 0x80);
+            continue;
+        }
+        append_utf8(out, cp);
         clean = clean && valid;
     }
     if (all_valid)
         *all_valid = clean;
     return out;
+}
+
+} // namespace
+
+std::string utf16_to_utf8(std::u16string_view text, bool* all_valid)
+{
+    return to_utf8(text, all_valid, false);
 }
 
 std::u16string utf8_to_utf16_keeping_bytes(std::string_view bytes)
@@ -161,23 +176,7 @@ std::u16string utf8_to_utf16_keeping_bytes(std::string_view bytes)
 
 std::string utf16_to_utf8_keeping_bytes(std::u16string_view text, bool* all_valid)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    bool clean = true;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const char16_t unit = text[pos];
-        bool valid = true;
-        const char32_t cp = decode_utf16(text, pos, valid);
-        if (!valid && unit >= kept_byte_first && unit <= kept_byte_last) {
-            out += static_cast<char>(unit - kept_byte_first + 0x80);
-            continue;
-        }
-        append_utf8(out, cp);
-        clean = clean && valid;
-    }
-    if (all_valid)
-        *all_valid = clean;
-    return out;
+    return to_utf8(text, all_valid, true);
 }
 
 } // namespace win32::utf
