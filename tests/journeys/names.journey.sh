@@ -10,8 +10,13 @@ source "$(dirname "$0")/lib.sh" "$@"
 grep_bytes() { LC_ALL=C grep -a "$@"; }
 sort_bytes() { LC_ALL=C sort "$@"; }
 utf8() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n'; }
-# Every name in the folder as bytes, sorted, in hex.
-names_hex() { find "$names" -mindepth 1 -printf '%f\0' | sort_bytes -z | od -An -tx1 -v | tr -d ' \n'; }
+# NUL-ended names, sorted, one line of hex each. In a UTF-8 locale "read" misses the NUL
+# after a byte that is not UTF-8.
+hex_lines() {
+  local LC_ALL=C name
+  sort -z | while IFS= read -r -d '' name; do utf8 "$name"; echo; done
+}
+names_hex() { find "$names" -mindepth 1 -printf '%f\0' | hex_lines; } # the folder's names
 
 # name (bytes) | picture it copies | its caption file's bytes
 cases=(
@@ -29,7 +34,8 @@ names=$work/names
 mkdir -p "$names"
 expected_dump=()
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name source text <<<"$entry"
+  name=${entry%%|*} source=${entry#*|}
+  text=${source#*|} source=${source%%|*}
   cp "$folder/$source" "$names/$name"
   printf '%s' "$text" >"$names/${name%.*}.txt"
   # The session holds captions as UTF-8; Windows-1252 for the one that is not.
@@ -149,7 +155,7 @@ before_names=$(names_hex)
 expected_names=$(for entry in "${cases[@]}"; do
   name=${entry%%|*}
   printf '%s\0%s\0' "$name" "${name%.*}.txt"
-done | cat - <(printf 'session.json.bin\0') | sort_bytes -z | od -An -tx1 -v | tr -d ' \n')
+done | cat - <(printf 'session.json.bin\0') | hex_lines)
 expect_eq "the folder's names before the save" "$before_names" "$expected_names"
 # The bytes of every caption but the Latin-1 named one.
 other_captions() {
