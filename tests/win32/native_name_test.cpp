@@ -62,7 +62,7 @@ TEST(NativeName, EveryNameMapsBackToItsBytes)
 
 TEST(NativeName, OtherUnpairedSurrogatesAreStillRefused)
 {
-    for (const std::u16string path :
+    for (const std::u16string& path :
          {std::u16string(u"a\xD800"), std::u16string(u"\xD83D.png"), std::u16string(u"a\xDC7F"),
           std::u16string(u"a\xDD00"), std::u16string(u"a\xDFFF.png")})
         EXPECT_EQ(win32::to_native_path(std::u16string_view(path)), std::nullopt);
