@@ -16,6 +16,7 @@
 #include "app/app_fixture.h"
 #include "app/caption_edit.h"
 #include "app/item_view.h"
+#include "app/session_document.h"
 #include "common/file_content.h"
 #include "vcl/gui_environment.h"
 
@@ -33,9 +34,7 @@ struct Typing : app_test::MainWindowTest {
     }
 
     // Opens `folder`, puts the caret of row `row` at `caret` (a position in the box's text,
-    // the end when negative) and presses `keys`: '\n' is Enter, '\b' Backspace, '\x7f'
-    // Delete, '\x1a' Ctrl+Z, '\x16' Ctrl+V, '\x02' Shift+Left (widens the selection); the
-    // rest is typed.
+    // the end when negative) and presses `keys`.
     void Type(PictureFolder& folder, std::size_t row, int caret, const std::string& keys)
     {
         form->OpenFolder(folder.library_path());
@@ -47,10 +46,30 @@ struct Typing : app_test::MainWindowTest {
             QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
         else
             view.FMemo->SelStart = caret;
+        Press(editor, keys);
+    }
+
+    // Presses `keys` in `editor`: '\n' is Enter, '\r' Shift+Enter, '\b' Backspace, '\x7f'
+    // Delete, '\x1a' Ctrl+Z, '\x19' Ctrl+Shift+Z, '\x16' Ctrl+V, '\x01' Ctrl+A, '\x02'
+    // Shift+Left and '\x06' Shift+Right (widen the selection); the rest is typed.
+    static void Press(QWidget* editor, const std::string& keys)
+    {
         for (const char key : keys) {
             switch (key) {
             case '\n':
                 QTest::keyClick(editor, Qt::Key_Return);
+                break;
+            case '\r':
+                QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+                break;
+            case '\x19':
+                QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                break;
+            case '\x01':
+                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                break;
+            case '\x06':
+                QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
                 break;
             case '\b':
                 QTest::keyClick(editor, Qt::Key_Backspace);
@@ -162,7 +181,8 @@ TEST_F(Typing, OnlyTheTypedCharactersChange)
         {"Enter, paragraph separator", "A\u2029B", -1, "\n", "A\u2029B\r\n"},
         {"Enter, LF caption with a separator", "a\nb\u2029c", -1, "\n", "a\nb\u2029c\n"},
         {"Enter, CR only", "a\rb", -1, "\n", "a\rb\r"},
-        {"Enter inside, U+FDD0", "A\uFDD0B", 1, "\n", "A\uFDD0\r\nB"},
+        {"Enter before U+FDD0", "A\uFDD0B", 1, "\n", "A\r\n\uFDD0B"},
+        {"Enter after U+FDD0", "A\uFDD0B", 3, "\n", "A\uFDD0\r\nB"},
         {"Backspace removes a separator", "A\u2029B\nC", 3, "\b", "AB\nC"},
         {"Backspace between a lone CR and a lone LF", "a\rX\nb", 4, "\b", "a\r\r\nb"},
         {"Delete removes an LF", "a\r\nb\nc", 4, "\x7f", "a\r\nbc"},
@@ -185,6 +205,99 @@ TEST_F(Typing, OnlyTheTypedCharactersChange)
         EXPECT_EQ(folder.read("bild.txt"), c.saved);
     }
     EXPECT_TRUE(messages.asked.empty());
+}
+
+// The bytes of `text` saved in each setting: UTF-8 with mark, UTF-8, UTF-16 LE, UTF-16 BE.
+std::string Saved(const std::u16string& text, int setting)
+{
+    if (setting >= 2)
+        return lumivant_test::utf16_file(text, setting == 3);
+    const QByteArray utf8 =
+        QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())).toUtf8();
+    return (setting == 0 ? std::string("\xEF\xBB\xBF") : std::string()) +
+           std::string(utf8.constData(), std::size_t(utf8.size()));
+}
+
+// Each edit lands where the box made it, and the box's own undo and redo give back the
+// caption of that step, next to breaks of every kind and the characters shown as one.
+TEST_F(Typing, EachEditLandsWhereTheBoxMadeIt)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        int caret; // in the box's text, where every break counts as CR LF; -1 the end
+        std::string keys;
+        std::u16string saved;
+        const char* clipboard = nullptr;
+    };
+    const Case cases[] = {
+        {"select all, type, undo: mixed breaks", "a\r\nb\nc\rd", 0, "\x01x\x1a", u"a\r\nb\nc\rd"},
+        {"select all, type, undo: U+2029 and U+FDD0", "A\u2029B\uFDD0C", 0, "\x01x\x1a",
+         u"A\u2029B\uFDD0C"},
+        {"select all, type, undo, redo", "A\u2029B\rC", 0, "\x01xy\x1a\x19", u"xy"},
+        {"select all, type, undo, redo, undo", "A\u2029B\rC", 0, "\x01xy\x1a\x19\x1a",
+         u"A\u2029B\rC"},
+        {"every step undone", "a\rb\u2029c", -1, "\nx\b\b\x1a\x1a\x1a\x1a", u"a\rb\u2029c"},
+        {"a deleted separator undone", "A\u2029B\nC", 1, "\x7f\x1a", u"A\u2029B\nC"},
+        {"Enter over everything, undone", "x\ny\u2029z\r\n", 0, "\x01\n\x1a", u"x\ny\u2029z\r\n"},
+        {"undo, then a new edit", "a\nb\rc", -1, "x\x1ay", u"a\nb\rcy"},
+        {"Backspace takes the break before the caret: LF, then CR", "a\n\rb", 3, "\b", u"a\rb"},
+        {"Delete takes the break after the caret: LF, then CR", "a\n\rb", 1, "\x7f", u"a\rb"},
+        {"Backspace takes the second of two breaks", "a\n\rb", 5, "\b", u"a\nb"},
+        {"Enter over a selection holding U+2029",
+         lumivant_test::utf16_file(u"\U0001F600 \u00FC\u2029B\nC", false), 2, "\x06\x06\x06\n",
+         u"\U0001F600\nB\nC"},
+        {"Enter at the end of a line, before an LF", "a\r\nb\nc", 4, "\n", u"a\r\nb\r\n\nc"},
+        {"Enter at the start of a line, after an LF", "a\r\nb\nc", 6, "\n", u"a\r\nb\n\r\nc"},
+        {"Shift+Enter before a CR", "a\rb\rc", 1, "\r", u"a\r\rb\rc"},
+        {"pasted lines before an LF", "a\r\nb\nc", 4, "\x16", u"a\r\nbp\r\nq\nc", "p\nq"},
+        {"pasted lines after an LF", "a\r\nb\nc", 6, "\x16", u"a\r\nb\np\r\nqc", "p\nq"},
+        {"Backspace over a pair beside a separator", "\U0001F600\u2029b", 2, "\b", u"\u2029b"},
+        {"Delete of a pair beside a separator", "\u2029\U0001F600b", 2, "\x7f", u"\u2029b"},
+    };
+    for (const Case& c : cases) {
+        for (int setting = 0; setting < 4; ++setting) {
+            SCOPED_TRACE(std::string(c.what) + ", setting " + std::to_string(setting));
+            if (c.clipboard != nullptr)
+                QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+            PictureFolder folder;
+            folder.picture("bild.png");
+            folder.caption("bild.txt", c.file);
+            Type(folder, 0, c.caret, c.keys);
+            Save(setting);
+            EXPECT_EQ(folder.read("bild.txt"), Saved(c.saved, setting));
+        }
+    }
+    EXPECT_TRUE(messages.asked.empty());
+}
+
+// Rows are reused while the list scrolls: a caption keeps the kind of its breaks after they
+// were all deleted, and the box's undo never reaches the caption the row shows next.
+TEST_F(Typing, ScrollingAwayAndBackKeepsTheCaptionsOwn)
+{
+    PictureFolder folder;
+    const std::size_t count = 12;
+    for (std::size_t i = 0; i < count; ++i)
+        folder.picture("bild" + std::to_string(10 + i) + ".png");
+    folder.caption("bild10.txt", "a\nb");
+    const std::size_t rows = 4;
+    folder.caption("bild" + std::to_string(10 + rows) + ".txt", "a\r\nb");
+    Type(folder, 0, 1, "\x7fx\b");
+    ASSERT_GE(form->FItemViews.size(), rows);
+    ASSERT_EQ(form->scrlbrItems->Max, int(count - form->FItemViews.size()));
+
+    // The row shows another caption with the same text in the box: Ctrl+Z changes nothing.
+    form->scrlbrItems->Scroll(scEndScroll, int(rows));
+    QWidget* const editor = form->FItemViews[0]->FMemo->widget();
+    Press(editor, "\x1a");
+    EXPECT_EQ(ItemText(form->FItemViews[0]->FItem, "info_text"), "a\r\nb");
+
+    form->scrlbrItems->Scroll(scEndScroll, 0);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    Press(editor, "\n");
+    Save(1);
+    EXPECT_EQ(folder.read("bild10.txt"), "ab\n");
+    EXPECT_EQ(folder.read("bild14.txt"), "a\r\nb");
 }
 
 // Two pictures share one caption file: an edit in either row keeps the other's characters.

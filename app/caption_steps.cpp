@@ -1,0 +1,34 @@
+#include "app/caption_steps.h"
+
+void CaptionSteps::Reset(const trovix::json::node* item, std::u16string caption)
+{
+    item_ = item;
+    captions_.clear();
+    captions_.emplace(0, std::move(caption));
+    step_ = 0;
+}
+
+bool CaptionSteps::Holds(const trovix::json::node* item, std::u16string_view caption) const
+{
+    const auto found = captions_.find(step_);
+    return item == item_ && found != captions_.end() && found->second == caption;
+}
+
+void CaptionSteps::Record(int step, std::u16string caption)
+{
+    captions_.erase(captions_.upper_bound(step), captions_.end());
+    captions_.insert_or_assign(step, std::move(caption));
+    step_ = step;
+}
+
+std::optional<std::u16string> CaptionSteps::Restore(int step)
+{
+    // Steps between two recorded ones changed no text (the box adds some around an edit of
+    // its last, empty line): they stand at the caption of the step before them.
+    auto found = captions_.upper_bound(step);
+    if (found == captions_.begin())
+        return std::nullopt;
+    --found;
+    step_ = found->first;
+    return found->second;
+}
