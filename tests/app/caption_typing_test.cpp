@@ -292,12 +292,16 @@ TEST_F(Typing, ScrollingAwayAndBackKeepsTheCaptionsOwn)
     Press(editor, "\x1a");
     EXPECT_EQ(ItemText(form->FItemViews[0]->FItem, "info_text"), "a\r\nb");
 
+    // Back again, an insert and Enter give it LF; the others get their own kind.
     form->scrlbrItems->Scroll(scEndScroll, 0);
+    form->mmoInsert->Text = u"\r\n-";
+    form->amEnde1->Click();
     QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
     Press(editor, "\n");
     Save(1);
-    EXPECT_EQ(folder.read("bild10.txt"), "ab\n");
-    EXPECT_EQ(folder.read("bild14.txt"), "a\r\nb");
+    EXPECT_EQ(folder.read("bild10.txt"), "ab\n-\n");
+    EXPECT_EQ(folder.read("bild14.txt"), "a\r\nb\r\n-");
+    EXPECT_EQ(folder.read("bild11.txt"), "\r\n-");
 }
 
 // Two pictures share one caption file: an edit in either row keeps the other's characters.
