@@ -322,6 +322,41 @@ TEST_F(Typing, SharedCaptionsKeepTheirBreaks)
     EXPECT_EQ(folder.read("bild.txt"), "2A\u2029B\nC1\n");
 }
 
+// A change of the box at a place of its text, applied to the caption the box shows: each box
+// break is one caption break, whatever its kind.
+TEST(CaptionAfterChange, AppliesTheChangeAtItsPlace)
+{
+    struct Case {
+        const char* what;
+        std::u16string caption;
+        std::size_t start;
+        std::size_t removed;
+        std::u16string inserted;
+        LineBreak typed_break;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"a break typed before one of another kind", u"a\nb", 1, 0, u"\r\n", LineBreak::crlf,
+         u"a\r\n\nb"},
+        {"a break typed after one of another kind", u"a\nb", 3, 0, u"\r\n", LineBreak::crlf,
+         u"a\n\r\nb"},
+        {"the first of two breaks deleted", u"a\n\rb", 1, 2, u"", LineBreak::crlf, u"a\rb"},
+        {"the second of two breaks deleted", u"a\n\rb", 3, 2, u"", LineBreak::crlf, u"a\nb"},
+        {"a selection with U+2029 typed over with a break", u"x \u00FC\u2029B\nC", 1, 4, u"\r\n",
+         LineBreak::lf, u"x\nB\nC"},
+        {"text beside U+FDD1, on its far side", u"a\uFDD1b", 3, 0, u"p\r\nq", LineBreak::cr,
+         u"a\uFDD1p\rqb"},
+        {"a lone CR and a lone LF brought together", u"a\rX\nb", 3, 1, u"", LineBreak::crlf,
+         u"a\r\r\nb"},
+        {"a CR typed before a lone LF", u"a\nb", 1, 0, u"x\r\n", LineBreak::cr, u"ax\r\rb"},
+        {"past the end", u"ab", 5, 3, u"x", LineBreak::crlf, u"abx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptionAfterChange(c.caption, c.start, c.removed, c.inserted, c.typed_break),
+                  c.expected)
+            << c.what;
+}
+
 // The change between two texts of the box, applied to the caption the box shows.
 TEST(CaptionAfterEdit, TakesOnlyTheChangedStretch)
 {
