@@ -21,6 +21,12 @@ void CaptionSteps::Record(int step, std::u16string caption)
     step_ = step;
 }
 
+void CaptionSteps::Put(int step, std::u16string caption)
+{
+    captions_.insert_or_assign(step, std::move(caption));
+    step_ = step;
+}
+
 std::optional<std::u16string> CaptionSteps::Restore(int step)
 {
     // Steps between two recorded ones changed no text (the box adds some around an edit of

@@ -19,6 +19,9 @@ public:
     bool Holds(const trovix::json::node* item, std::u16string_view caption) const;
     // An edit brought the box to `step` with `caption`: the steps after it are gone.
     void Record(int step, std::u16string caption);
+    // The box's undo or redo went to `step`, where it never was: a part of an edit that it
+    // reported as one. The steps after it stay for its redo.
+    void Put(int step, std::u16string caption);
     // The box's undo or redo went to `step`: the caption that stood there, if known.
     // Steps that changed no text stand at the caption of the step before them.
     std::optional<std::u16string> Restore(int step);

@@ -158,7 +158,10 @@ void TItemView::MemoChange(TObject* Sender)
         // The caption always reads as the box shows it, even where the two parted before.
         if (BoxTextOf(*edited) != shown.view())
             edited = CaptionAfterEdit(stored, shown.view(), row->FLineBreak);
-        row->FCaptionSteps.Record(change.UndoStep, *edited);
+        if (change.UndoRedo)
+            row->FCaptionSteps.Put(change.UndoStep, *edited);
+        else
+            row->FCaptionSteps.Record(change.UndoStep, *edited);
     }
     trovix::u8string text;
     (void)trovix::utf16_to_utf8(*edited, text);

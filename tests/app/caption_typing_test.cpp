@@ -241,6 +241,11 @@ TEST_F(Typing, EachEditLandsWhereTheBoxMadeIt)
         {"a deleted separator undone", "A\u2029B\nC", 1, "\x7f\x1a", u"A\u2029B\nC"},
         {"Enter over everything, undone", "x\ny\u2029z\r\n", 0, "\x01\n\x1a", u"x\ny\u2029z\r\n"},
         {"undo, then a new edit", "a\nb\rc", -1, "x\x1ay", u"a\nb\rcy"},
+        // The box deletes a letter with its mark at once but undoes them one at a time.
+        {"a letter and its mark deleted, undone", "x\u0308\u2029y", 0, "\x7f\x1a\x1a",
+         u"x\u0308\u2029y"},
+        {"a letter and its mark deleted, undone, redone", "x\u0308\u2029y", 0,
+         "\x7f\x1a\x1a\x19\x19", u"\u2029y"},
         {"Backspace takes the break before the caret: LF, then CR", "a\n\rb", 3, "\b", u"a\rb"},
         {"Delete takes the break after the caret: LF, then CR", "a\n\rb", 1, "\x7f", u"a\rb"},
         {"Backspace takes the second of two breaks", "a\n\rb", 5, "\b", u"a\nb"},

@@ -102,10 +102,16 @@ QString ToQString(std::u16string_view text)
     return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
+// The input being run, printed with a failure: the random driver keeps no inputs.
+std::vector<std::uint8_t> current_input;
+
 [[noreturn]] void Fail(const char* what, const std::u16string& expected,
                        const std::u16string& found)
 {
-    std::fprintf(stderr, "fuzz_type_caption: %s\n  expected:", what);
+    std::fprintf(stderr, "fuzz_type_caption: %s\n  input:   ", what);
+    for (const std::uint8_t byte : current_input)
+        std::fprintf(stderr, "%02X", unsigned(byte));
+    std::fprintf(stderr, "\n  expected:");
     for (const char16_t unit : expected)
         std::fprintf(stderr, " %04X", unsigned(unit));
     std::fprintf(stderr, "\n  found:   ");
@@ -190,12 +196,15 @@ public:
         const QString shown = document_.toRawText();
         const bool text_changed = shown != shown_;
         shown_ = shown;
-        if (undo_redo) {
-            const auto found = steps_.find(step);
-            if (found == steps_.end())
-                Fail("the box's undo went to a step it never was at", Joined(characters_),
-                     Shown(document_));
+        const auto found = steps_.find(step);
+        if (undo_redo && found != steps_.end()) {
             characters_ = found->second;
+        } else if (undo_redo) {
+            // The box undid part of an edit it reported as one (a letter and its combining
+            // mark deleted, undone one at a time): the change applies where it was made.
+            if (text_changed)
+                Apply(position, removed, added);
+            steps_.emplace(step, characters_);
         } else {
             if (text_changed)
                 Apply(position, removed, added);
@@ -365,6 +374,14 @@ const std::vector<std::uint8_t> seeds[] = {
           "Gr\xF6\xDF"
           "e\r\n",
           {{Step::select, 0x32}, {Step::paste, 1}, {Step::scroll, 0}, {Step::undo, by_key}}),
+    Input(1, "x\xCC\x88\xE2\x80\xA9y",
+          {{Step::move, start_of_text},
+           {Step::del, 0},
+           {Step::undo, 1},
+           {Step::redo, 2},
+           {Step::undo, by_key},
+           {Step::undo, by_key},
+           {Step::redo, by_key}}),
     Input(0, "a\rX\nb",
           {{Step::caret, 4},
            {Step::backspace, 0},
@@ -395,6 +412,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    current_input.assign(data, data + size);
     const int last_setting = size > 0 ? data[0] % 4 : 1;
     const std::size_t file_size = size > 1 ? std::min<std::size_t>(data[1], size - 2) : 0;
     const std::string file(reinterpret_cast<const char*>(data) + std::min<std::size_t>(2, size),
