@@ -46,8 +46,9 @@ namespace {
 // Input: the save setting at the end, the length of the caption file, the caption file, then
 // two bytes for each step (what, and a detail of it).
 constexpr std::size_t max_steps = 48;
-// Pictures after the one with the caption, so that its row can be scrolled away.
-constexpr int other_pictures = 7;
+// Pictures after the one with the caption, so that its row can be scrolled away (the window
+// shows four rows).
+constexpr int other_pictures = 4;
 
 enum class Step {
     move,       // a caret key, with Shift or not
