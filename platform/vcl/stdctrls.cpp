@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +121,30 @@ protected:
                         event->text(), event->isAutoRepeat(), event->count());
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
+    }
+
+    // Text dragged within the box is taken away and put in as two changes, so each is
+    // reported where it was made: as one, the document reports one stretch from the first to
+    // the second place, and everything between would be taken as typed anew. One undo step
+    // still takes back both.
+    void dropEvent(QDropEvent* event) override
+    {
+        QTextCursor moved = textCursor();
+        const QPoint at = event->position().toPoint();
+        const int target = cursorForPosition(at).position();
+        if (event->source() != viewport() || event->dropAction() != Qt::MoveAction ||
+            isReadOnly() || !moved.hasSelection() || !canInsertFromMimeData(event->mimeData()) ||
+            (target >= moved.selectionStart() && target <= moved.selectionEnd())) {
+            QPlainTextEdit::dropEvent(event);
+            return;
+        }
+        QTextCursor insertion = cursorForPosition(at);
+        moved.removeSelectedText();
+        insertion.joinPreviousEditBlock();
+        setTextCursor(insertion);
+        insertFromMimeData(event->mimeData());
+        insertion.endEditBlock();
+        event->acceptProposedAction();
     }
 };
 

@@ -5,7 +5,8 @@
 # file is kept aside and a new one is written. Then each edit lands where it was made: the
 # box's undo by key and by its context menu gives back the caption, a deleted break is that
 # break, a break typed beside one of another kind stands on the caret's side, and an LF
-# caption keeps LF after its breaks were deleted and its row scrolled away and back.
+# caption keeps LF after its breaks were deleted and its row scrolled away and back; a word
+# dragged over breaks leaves them as they were.
 #   typing.journey.sh LUMIVANT CLIENT MAKE_FOLDER SESSION_DUMP OUTPUT
 source "$(dirname "$0")/lib.sh" "$@"
 
@@ -72,7 +73,7 @@ box_menu() { # box_menu ROW: the caption box's context menu, its first enabled e
 
 edits=$work/edits
 mkdir -p "$edits"
-for name in e_mixed f_para g_lfcr h_utf16 i_kinds j_lf; do
+for name in e_mixed f_para g_lfcr h_utf16 i_kinds j_lf k_drag; do
   cp "$folder/wald_02.png" "$edits/$name.png"
 done
 printf 'a\r\nb\nc\rd' >"$edits/e_mixed.txt"
@@ -82,6 +83,7 @@ printf '\xff\xfe\x3d\xd8\x00\xde\x20\x00\xfc\x00\x29\x20\x42\x00\x0a\x00\x43\x00
   >"$edits/h_utf16.txt"
 printf 'a\r\nb\nc' >"$edits/i_kinds.txt"
 printf 'a\nb' >"$edits/j_lf.txt"
+printf 'ab\ncd\xe2\x80\xa9ef\r\ngh' >"$edits/k_drag.txt"
 
 step "3: edits beside breaks and the box's own undo"
 rm -f "$options"
@@ -89,7 +91,7 @@ start || exit 1
 menu_h=$((wh - 800))
 choose_folder "$edits"
 session=$edits/session.json.bin
-expect_eq "items in the edits folder" "$(dump | grep -c '|')" 6
+expect_eq "items in the edits folder" "$(dump | grep -c '|')" 7
 # Everything selected and typed over, then Strg+Z.
 click $(memo_of_row 0)
 keys ctrl+a
@@ -123,6 +125,22 @@ click $(memo_of_row 3)
 keys ctrl+End Return
 typed "z"
 shot "04_scrolled_back"
+# The first word dragged behind the last line: the breaks it passes keep their kinds.
+wheel 1
+line=$((91 + 162 * 3 + 40))
+at 169 "$line"
+xdotool click --repeat 2 --delay 80 1
+sleep 0.5
+xdotool mousedown 1
+for step in 1 2 3 4 5 6; do
+  at $((169 + 10 * step)) $((line + 6 * step))
+  sleep 0.1
+done
+at 229 $((line + 39))
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+shot "05_dragged"
 save
 expect_eq "select all, type, Strg+Z" "$(hex "$edits/e_mixed.txt")" "$(bytes 'a\r\nb\nc\rd')"
 expect_eq "select all, type, the menu's undo, redo, undo" "$(hex "$edits/f_para.txt")" \
@@ -132,6 +150,8 @@ expect_eq "Enter over a selection with U+2029" "$(hex "$edits/h_utf16.txt")" \
   "$(bytes '\xf0\x9f\x98\x80\nB\nC')"
 expect_eq "Enter before an LF" "$(hex "$edits/i_kinds.txt")" "$(bytes 'a\r\nb\r\nz\nc')"
 expect_eq "LF kept after scrolling" "$(hex "$edits/j_lf.txt")" "$(bytes 'a\nz')"
+expect_eq "a word dragged over breaks" "$(hex "$edits/k_drag.txt")" \
+  "$(bytes '\ncd\xe2\x80\xa9ef\r\nghab')"
 "$client" close "$win"
 finish
 journeys_end
