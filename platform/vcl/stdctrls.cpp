@@ -105,15 +105,25 @@ private:
 // The memo's editor. Shift+Enter gives the line break that Enter gives: the editor's own
 // Shift+Enter puts U+2028 into the text, which looks like a break but is saved as an
 // invisible character.
+//
+// The layout of some scripts steps the caret one unit at a time, into surrogate pairs (an
+// emoji beside a Myanmar or Thai letter), and Delete takes one unit there: typing or deleting
+// would split the character. A caret that lands inside a pair goes on past it the way it
+// moved, and Delete takes a pair after the caret whole.
 class MemoWidget : public QPlainTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    MemoWidget()
+    {
+        connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { keep_off_pairs(); });
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (!enter || !event->modifiers().testFlag(Qt::ShiftModifier)) {
+            if (event->matches(QKeySequence::Delete))
+                select_pair_after_caret();
             QPlainTextEdit::keyPressEvent(event);
             return;
         }
@@ -146,6 +156,46 @@ protected:
         insertion.endEditBlock();
         event->acceptProposedAction();
     }
+
+private:
+    bool inside_pair(int position) const
+    {
+        const QTextDocument& text = *document();
+        return position > 0 && text.characterAt(position).isLowSurrogate() &&
+               text.characterAt(position - 1).isHighSurrogate();
+    }
+
+    void keep_off_pairs()
+    {
+        QTextCursor cursor = textCursor();
+        const int position = cursor.position();
+        const int anchor = cursor.anchor();
+        if (!inside_pair(position) && !inside_pair(anchor)) {
+            last_position_ = position;
+            return;
+        }
+        const int to = !inside_pair(position)      ? position
+                       : position > last_position_ ? position + 1
+                                                   : position - 1;
+        if (anchor == position)
+            cursor.setPosition(to);
+        else
+            cursor.setPosition(inside_pair(anchor) ? anchor - 1 : anchor);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        last_position_ = to;
+        setTextCursor(cursor);
+    }
+
+    void select_pair_after_caret()
+    {
+        QTextCursor cursor = textCursor();
+        if (isReadOnly() || cursor.hasSelection() || !inside_pair(cursor.position() + 1))
+            return;
+        cursor.setPosition(cursor.position() + 2, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+
+    int last_position_ = 0;
 };
 
 } // namespace

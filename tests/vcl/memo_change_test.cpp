@@ -146,3 +146,50 @@ TEST_F(MemoChange, TextSetByCodeStartsAfresh)
 }
 
 } // namespace
+
+// Beside some scripts the editor's layout steps the caret one unit at a time: the caret never
+// stops inside a surrogate pair, and Delete takes the pair whole.
+TEST_F(MemoChange, TheCaretNeverSplitsASurrogatePair)
+{
+    struct Case {
+        const char* what;
+        std::u16string text;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        int position;
+        std::u16string after;
+        bool selected = false; // from the start
+    };
+    const std::u16string myanmar = u"\U0001F600\u1020\u00FC";
+    const std::u16string thai = u"\U0001F600\u0E01x";
+    const Case cases[] = {
+        {"Right over the pair", myanmar, {{Qt::Key_Right, {}}}, 2, myanmar},
+        {"Right, then Left", myanmar, {{Qt::Key_Right, {}}, {Qt::Key_Left, {}}}, 0, myanmar},
+        {"Shift+Right selects the pair",
+         myanmar,
+         {{Qt::Key_Right, Qt::ShiftModifier}},
+         2,
+         myanmar,
+         true},
+        {"Delete takes the pair", myanmar, {{Qt::Key_Delete, {}}}, 0, u"\u1020\u00FC"},
+        {"Right, then Backspace",
+         thai,
+         {{Qt::Key_Right, {}}, {Qt::Key_Backspace, {}}},
+         0,
+         u"\u0E01x"},
+        {"typing after Right",
+         thai,
+         {{Qt::Key_Right, {}}, {Qt::Key_A, {}}},
+         3,
+         u"\U0001F600a\u0E01x"},
+    };
+    for (const Case& c : cases) {
+        memo->Text = UnicodeString(c.text);
+        memo->SelStart = 0;
+        for (const auto& [key, modifiers] : c.keys)
+            QTest::keyClick(Editor(), key, modifiers);
+        const QTextCursor caret = static_cast<QPlainTextEdit*>(memo->widget())->textCursor();
+        EXPECT_EQ(caret.position(), c.position) << c.what;
+        EXPECT_EQ(caret.anchor(), c.selected ? 0 : c.position) << c.what;
+        EXPECT_EQ(memo->Text.get().str(), c.after) << c.what;
+    }
+}
