@@ -17,7 +17,8 @@ public:
     // Whether the history is that of `item` and stands at `caption`, so the box's own undo
     // still belongs to what is shown.
     bool Holds(const trovix::json::node* item, std::u16string_view caption) const;
-    // An edit brought the box to `step` with `caption`: the steps after it are gone.
+    // An edit brought the box to `step` with `caption`: the steps it could have redone are
+    // gone.
     void Record(int step, std::u16string caption);
     // The box's undo or redo went to `step`, where it never was: a part of an edit that it
     // reported as one. The steps after it stay for its redo.
@@ -27,6 +28,9 @@ public:
     std::optional<std::u16string> Restore(int step);
 
 private:
+    // The caption that stands at `step`; end() when none is known.
+    std::map<int, std::u16string>::const_iterator at(int step) const;
+
     const trovix::json::node* item_ = nullptr;
     std::map<int, std::u16string> captions_;
     int step_ = 0;

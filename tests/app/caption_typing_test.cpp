@@ -15,6 +15,7 @@
 #include "app/Lumivant_MainUnit.h"
 #include "app/app_fixture.h"
 #include "app/caption_edit.h"
+#include "app/caption_steps.h"
 #include "app/item_view.h"
 #include "app/session_document.h"
 #include "common/file_content.h"
@@ -360,6 +361,26 @@ TEST(CaptionAfterChange, AppliesTheChangeAtItsPlace)
         EXPECT_EQ(CaptionAfterChange(c.caption, c.start, c.removed, c.inserted, c.typed_break),
                   c.expected)
             << c.what;
+}
+
+// The captions kept beside the box's undo steps: an edit after an undo forgets the steps the
+// box can no longer redo, even where its own step numbers pass over them.
+TEST(CaptionSteps, AnEditAfterAnUndoForgetsWhatCouldBeRedone)
+{
+    CaptionSteps steps;
+    steps.Reset(nullptr, u"a");
+    steps.Record(1, u"a\n");
+    steps.Record(2, u"a\n\u2029");
+    EXPECT_EQ(steps.Restore(1), u"a\n");
+    EXPECT_TRUE(steps.Holds(nullptr, u"a\n"));
+    steps.Record(3, u"a\r"); // two steps of the box at once
+    EXPECT_EQ(steps.Restore(2), u"a\n");
+    EXPECT_EQ(steps.Restore(3), u"a\r");
+    EXPECT_EQ(steps.Restore(0), u"a");
+    // A step the box stood at without an edit of its text stands at the one before.
+    steps.Record(5, u"b");
+    EXPECT_EQ(steps.Restore(4), u"a");
+    EXPECT_FALSE(steps.Holds(nullptr, u"b"));
 }
 
 // The change between two texts of the box, applied to the caption the box shows.

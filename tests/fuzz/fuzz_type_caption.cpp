@@ -192,6 +192,7 @@ public:
             return;
         const int step = document_.availableUndoSteps();
         const bool undo_redo = !step_added_ && step != last_step_;
+        const int before = last_step_;
         step_added_ = false;
         last_step_ = step;
         const QString shown = document_.toRawText();
@@ -209,7 +210,8 @@ public:
         } else {
             if (text_changed)
                 Apply(position, removed, added);
-            steps_.erase(steps_.upper_bound(step), steps_.end());
+            // An edit drops what the box could have redone.
+            steps_.erase(steps_.upper_bound(std::min(before, step)), steps_.end());
             steps_.insert_or_assign(step, characters_);
         }
         modified |= text_changed;
@@ -383,6 +385,17 @@ const std::vector<std::uint8_t> seeds[] = {
            {Step::undo, by_key},
            {Step::undo, by_key},
            {Step::redo, by_key}}),
+    Input(
+        2,
+        std::string("\xFF\xFE\x3D\xD8\x00\xDE\x20\x10\xFC\x00\x29\x20\x42\x00\x0A\x00\x43\x00", 18),
+        {{Step::caret, 0}, {Step::enter, 1}, {Step::move, 1}, {Step::paste, 12}, {Step::del, 0}}),
+    Input(1, "x\xCC\x88",
+          {{Step::caret, 0},
+           {Step::paste, 2},
+           {Step::undo, by_key},
+           {Step::del, 0},
+           {Step::undo, 1},
+           {Step::redo, 0}}),
     Input(0, "a\rX\nb",
           {{Step::caret, 4},
            {Step::backspace, 0},
