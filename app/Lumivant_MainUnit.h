@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/caption_line_breaks.h"
 #include "app/folder_scan.h"
 #include "app/shared_captions.h"
 #include "trovix/file_search.h"
@@ -100,6 +101,8 @@ public:
     std::map<trovix::path_t, std::u16string> FSaveFailures;
     // The items that share a caption file, kept as one caption (shared_captions.cpp).
     SharedCaptions FSharedCaptions;
+    // The kind of line break each caption gets while the folder is open (runtime only).
+    CaptionLineBreaks FCaptionLineBreaks;
     // True while OpenFolder restores the filter controls from a session file: their
     // handlers then only set enable states and validate, they never apply the filter.
     bool FRestoringFilter = false;

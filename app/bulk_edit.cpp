@@ -4,6 +4,7 @@
 #include "app/Lumivant_MainUnit.h"
 #include "app/line_breaks.h"
 #include "app/session_document.h"
+#include "app/shared_captions.h"
 #include "trovix/encoding.h"
 
 using namespace trovix::json;
@@ -24,7 +25,8 @@ void mark_modified(node* item)
 
 } // namespace
 
-void InsertIntoCaptions(node& session, const trovix::u8string& text, bool at_end)
+void InsertIntoCaptions(node& session, const trovix::u8string& text, bool at_end,
+                        const CaptionLineBreakOf& kind_of)
 {
     node* items = SessionItems(session);
     if (items == nullptr)
@@ -38,8 +40,9 @@ void InsertIntoCaptions(node& session, const trovix::u8string& text, bool at_end
         if (caption != nullptr) {
             trovix::u8string& bytes = *caption->data.string_ptr();
             // The inserted breaks take the caption's own kind (CR LF when it has none yet).
-            const trovix::u8string piece =
-                WithLineBreak(text, LineBreakOf(bytes).value_or(LineBreak::crlf));
+            const LineBreak kind =
+                kind_of ? kind_of(*item, bytes) : LineBreakOf(bytes).value_or(LineBreak::crlf);
+            const trovix::u8string piece = WithLineBreak(text, kind);
             if (at_end)
                 bytes.append(piece);
             else
@@ -80,7 +83,9 @@ void TLumivant_MainForm::InsertText(bool at_end)
         return;
     trovix::u8string text;
     trovix::utf16_to_utf8(trovix::u16string(inserted.str()), text);
-    InsertIntoCaptions(FSession, text, at_end);
+    InsertIntoCaptions(FSession, text, at_end, [this](const node& item, std::string_view caption) {
+        return FCaptionLineBreaks.KindOf(CaptionKeyOf(ItemText(&item, "image")), caption);
+    });
     ShowItems(scrlbrItems->Position, FItemCount, false);
     if (!FModifiedShown)
         UpdateModifiedStatus();

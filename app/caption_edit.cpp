@@ -91,6 +91,40 @@ std::u16string BoxTextOf(std::u16string_view caption)
     return out;
 }
 
+std::u16string CaptionAfterChange(std::u16string_view caption, std::size_t start,
+                                  std::size_t removed, std::u16string_view inserted,
+                                  LineBreak typed_break)
+{
+    std::size_t cut_start = CaptionPosition(caption, start);
+    std::size_t cut_end = std::max(cut_start, CaptionPosition(caption, start + removed));
+    std::u16string typed;
+    AppendTyped(typed, inserted, typed_break);
+    // A lone CR and a lone LF brought together would read back as one break where the box
+    // shows two: one of them becomes a break of the typed kind instead.
+    if (!typed.empty() && typed.front() == u'\n' && cut_start > 0 &&
+        caption[cut_start - 1] == u'\r') {
+        --cut_start;
+        typed.insert(0, 1, u'\n');
+    }
+    const bool cr_before =
+        typed.empty() ? cut_start > 0 && caption[cut_start - 1] == u'\r' : typed.back() == u'\r';
+    if (cr_before && cut_end < caption.size() && caption[cut_end] == u'\n') {
+        if (typed.empty() && typed_break == LineBreak::lf) {
+            --cut_start;
+            typed.push_back(u'\n');
+        } else {
+            ++cut_end;
+            AppendBreak(typed, typed_break == LineBreak::lf ? LineBreak::crlf : typed_break);
+        }
+    }
+    std::u16string out;
+    out.reserve(caption.size() - (cut_end - cut_start) + typed.size());
+    out += caption.substr(0, cut_start);
+    out += typed;
+    out += caption.substr(cut_end);
+    return out;
+}
+
 std::u16string CaptionAfterEdit(std::u16string_view caption, std::u16string_view box_text,
                                 LineBreak typed_break)
 {
@@ -112,28 +146,6 @@ std::u16string CaptionAfterEdit(std::u16string_view caption, std::u16string_view
         --end;
     if (start == before.size() && start == after.size())
         return std::u16string(caption);
-
-    std::size_t cut_start = CaptionPosition(caption, start);
-    std::size_t cut_end = CaptionPosition(caption, before.size() - end);
-    std::u16string typed;
-    AppendTyped(typed, after.substr(start, after.size() - end - start), typed_break);
-    // A lone CR and a lone LF brought together by a deletion would read back as one break
-    // where the box shows two: one of them becomes a break of the typed kind instead.
-    const bool cr_before =
-        typed.empty() ? cut_start > 0 && caption[cut_start - 1] == u'\r' : typed.back() == u'\r';
-    if (cr_before && cut_end < caption.size() && caption[cut_end] == u'\n') {
-        if (typed.empty() && typed_break == LineBreak::lf) {
-            --cut_start;
-            typed.push_back(u'\n');
-        } else {
-            ++cut_end;
-            AppendBreak(typed, typed_break == LineBreak::lf ? LineBreak::crlf : typed_break);
-        }
-    }
-    std::u16string out;
-    out.reserve(caption.size() + typed.size());
-    out += caption.substr(0, cut_start);
-    out += typed;
-    out += caption.substr(cut_end);
-    return out;
+    return CaptionAfterChange(caption, start, before.size() - end - start,
+                              after.substr(start, after.size() - end - start), typed_break);
 }

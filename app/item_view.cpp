@@ -2,11 +2,14 @@
 // the user's edits in the item.
 #include "app/item_view.h"
 
+#include <optional>
+
 #include "app/Lumivant_MainUnit.h"
 #include "app/caption_edit.h"
 #include "app/item_page.h"
 #include "app/row_geometry.h"
 #include "app/session_document.h"
+#include "app/shared_captions.h"
 #include "trovix/encoding.h"
 #include "trovix/unicode_string.h"
 
@@ -100,8 +103,22 @@ void TItemView::SetInfoText(const trovix::u16string& text)
     if (!FMemo)
         return;
     const TChangeTextGuard guard(this);
-    FLineBreak = LineBreakOf(std::u16string_view(text)).value_or(LineBreak::crlf);
+    FLineBreak = CaptionLineBreak(text);
     FMemo->Text = trovix::utf16_to_unicode_string(text);
+    // The box's own undo belongs to the caption it was made on: another caption, or this one
+    // changed by something else than the box, starts afresh.
+    if (!FCaptionSteps.Holds(FItem, text)) {
+        FMemo->ClearUndo();
+        FCaptionSteps.Reset(FItem, text);
+    }
+}
+
+LineBreak TItemView::CaptionLineBreak(std::u16string_view caption)
+{
+    if (Lumivant_MainForm == nullptr || FItem == nullptr)
+        return LineBreakOf(caption).value_or(FLineBreak);
+    return Lumivant_MainForm->FCaptionLineBreaks.KindOf(CaptionKeyOf(ItemText(FItem, "image")),
+                                                        caption);
 }
 
 void TItemView::SetEditable(bool editable)
@@ -125,15 +142,29 @@ void TItemView::MemoChange(TObject* Sender)
     if (row == nullptr || row->FItem == nullptr)
         return;
 
-    // Only the stretch the user changed is taken from the box: the box shows each kind of
-    // break, and a few characters, as the same break, and gives them all as CR LF.
-    const trovix::u8string& stored = ItemText(row->FItem, "info_text");
-    if (const auto kind = LineBreakOf(stored))
-        row->FLineBreak = *kind;
-    const trovix::u16string edited =
-        CaptionAfterEdit(trovix::to_utf16(stored), memo->Text.get().view(), row->FLineBreak);
+    // The box shows each kind of break, and a few characters, as the same break and gives
+    // them all as CR LF: its change is applied where it was made, never its whole text.
+    const trovix::u16string stored = trovix::to_utf16(ItemText(row->FItem, "info_text"));
+    row->FLineBreak = row->CaptionLineBreak(stored);
+    const TMemoChange& change = memo->GetLastChange();
+    const UnicodeString shown = memo->Text;
+    std::optional<trovix::u16string> edited;
+    if (change.UndoRedo)
+        edited = row->FCaptionSteps.Restore(change.UndoStep);
+    if (!edited || BoxTextOf(*edited) != shown.view()) {
+        edited =
+            CaptionAfterChange(stored, std::size_t(change.Start), std::size_t(change.RemovedLength),
+                               change.Inserted.view(), row->FLineBreak);
+        // The caption always reads as the box shows it, even where the two parted before.
+        if (BoxTextOf(*edited) != shown.view())
+            edited = CaptionAfterEdit(stored, shown.view(), row->FLineBreak);
+        if (change.UndoRedo)
+            row->FCaptionSteps.Put(change.UndoStep, *edited);
+        else
+            row->FCaptionSteps.Record(change.UndoStep, *edited);
+    }
     trovix::u8string text;
-    (void)trovix::utf16_to_utf8(edited, text);
+    (void)trovix::utf16_to_utf8(*edited, text);
     if (node* const caption = MakeTypedNode(row->FItem, "info_text", jt_string)) {
         caption->data.set_type(jt_string);
         *caption->data.string_ptr() = std::move(text);

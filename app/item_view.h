@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/caption_steps.h"
 #include "app/image_loader.h"
 #include "app/line_breaks.h"
 #include "trovix/json/node.h"
@@ -48,8 +49,14 @@ public:
     trovix::json::node* FItem = nullptr;
     zelk::image_loader FLoader;
     // The kind of line break the caption shown uses, kept while its last break is deleted
-    // and a new one typed; CR LF for a caption that never had one.
+    // and a new one typed; CR LF for a caption that never had one. The main window keeps it
+    // per caption file while the folder is open; this one serves a row outside of it.
     LineBreak FLineBreak = LineBreak::crlf;
+    // The caption at each step of the box's own undo, put back when the box goes there.
+    CaptionSteps FCaptionSteps;
+
+    // The kind of break typed into the caption shown, now `caption`.
+    LineBreak CaptionLineBreak(std::u16string_view caption);
 };
 
 // Instead of deleting the view, switches its change tracking on again.

@@ -203,6 +203,7 @@ void TLumivant_MainForm::AdoptCaptions()
 {
     DecodeEightBitCaptions(FSession);
     FSharedCaptions.Take(FSession, ReadCaptionText);
+    FCaptionLineBreaks.Clear();
 }
 
 void TLumivant_MainForm::ShareCaptionEdit(node* item)

@@ -1,7 +1,10 @@
 #include "vcl/stdctrls.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "vcl/detail.h"
@@ -101,15 +105,25 @@ private:
 // The memo's editor. Shift+Enter gives the line break that Enter gives: the editor's own
 // Shift+Enter puts U+2028 into the text, which looks like a break but is saved as an
 // invisible character.
+//
+// The layout of some scripts steps the caret one unit at a time, into surrogate pairs (an
+// emoji beside a Myanmar or Thai letter), and Delete takes one unit there: typing or deleting
+// would split the character. A caret that lands inside a pair goes on past it the way it
+// moved, and Delete takes a pair after the caret whole.
 class MemoWidget : public QPlainTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    MemoWidget()
+    {
+        connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { keep_off_pairs(); });
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (!enter || !event->modifiers().testFlag(Qt::ShiftModifier)) {
+            if (event->matches(QKeySequence::Delete))
+                select_pair_after_caret();
             QPlainTextEdit::keyPressEvent(event);
             return;
         }
@@ -118,6 +132,70 @@ protected:
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
     }
+
+    // Text dragged within the box is taken away and put in as two changes, so each is
+    // reported where it was made: as one, the document reports one stretch from the first to
+    // the second place, and everything between would be taken as typed anew. One undo step
+    // still takes back both.
+    void dropEvent(QDropEvent* event) override
+    {
+        QTextCursor moved = textCursor();
+        const QPoint at = event->position().toPoint();
+        const int target = cursorForPosition(at).position();
+        if (event->source() != viewport() || event->dropAction() != Qt::MoveAction ||
+            isReadOnly() || !moved.hasSelection() || !canInsertFromMimeData(event->mimeData()) ||
+            (target >= moved.selectionStart() && target <= moved.selectionEnd())) {
+            QPlainTextEdit::dropEvent(event);
+            return;
+        }
+        QTextCursor insertion = cursorForPosition(at);
+        moved.removeSelectedText();
+        insertion.joinPreviousEditBlock();
+        setTextCursor(insertion);
+        insertFromMimeData(event->mimeData());
+        insertion.endEditBlock();
+        event->acceptProposedAction();
+    }
+
+private:
+    bool inside_pair(int position) const
+    {
+        const QTextDocument& text = *document();
+        return position > 0 && text.characterAt(position).isLowSurrogate() &&
+               text.characterAt(position - 1).isHighSurrogate();
+    }
+
+    void keep_off_pairs()
+    {
+        QTextCursor cursor = textCursor();
+        const int position = cursor.position();
+        const int anchor = cursor.anchor();
+        if (!inside_pair(position) && !inside_pair(anchor)) {
+            last_position_ = position;
+            return;
+        }
+        const int to = !inside_pair(position)      ? position
+                       : position > last_position_ ? position + 1
+                                                   : position - 1;
+        if (anchor == position)
+            cursor.setPosition(to);
+        else
+            cursor.setPosition(inside_pair(anchor) ? anchor - 1 : anchor);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        last_position_ = to;
+        setTextCursor(cursor);
+    }
+
+    void select_pair_after_caret()
+    {
+        QTextCursor cursor = textCursor();
+        if (isReadOnly() || cursor.hasSelection() || !inside_pair(cursor.position() + 1))
+            return;
+        cursor.setPosition(cursor.position() + 2, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+
+    int last_position_ = 0;
 };
 
 } // namespace
@@ -156,13 +234,92 @@ void TBevelledControl::bevels_changed()
     Invalidate();
 }
 
+namespace {
+
+// The document's text as Text gives it after an edit: each block separator as CR LF. Block
+// texts keep non-breaking spaces and line separators as they are.
+std::u16string lines_of(const QTextDocument& document)
+{
+    std::u16string out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            out += u"\r\n";
+        out += from_qstring(block.text()).view();
+    }
+    return out;
+}
+
+// Text counts CR LF where the document has one block separator.
+int text_position(const QTextDocument& document, int position)
+{
+    return position + document.findBlock(position).blockNumber();
+}
+
+// The change that turns `before` into `after`, from the document's report of where it
+// changed. A report that does not fit the two texts gives the stretch between their common
+// start and end instead, so the record always turns the one into the other.
+TMemoChange change_of(const QTextDocument& document, std::u16string_view before,
+                      std::u16string_view after, int position, int added)
+{
+    // Counts past the last character take in the document's closing separator.
+    const int last = document.characterCount() - 1;
+    const int from = std::clamp(position, 0, last);
+    const int to = std::clamp(position + added, from, last);
+    const auto start = std::size_t(text_position(document, from));
+    const auto end = std::size_t(text_position(document, to));
+    const std::size_t kept_end = after.size() - end;
+    if (end <= after.size() && kept_end + start <= before.size() &&
+        before.substr(0, start) == after.substr(0, start) &&
+        before.substr(before.size() - kept_end) == after.substr(end)) {
+        return {int(start), int(before.size() - kept_end - start),
+                UnicodeString(std::u16string(after.substr(start, end - start))), 0, false};
+    }
+    std::size_t common = 0;
+    while (common < before.size() && common < after.size() && before[common] == after[common])
+        ++common;
+    std::size_t tail = 0;
+    while (tail < before.size() - common && tail < after.size() - common &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return {int(common), int(before.size() - tail - common),
+            UnicodeString(std::u16string(after.substr(common, after.size() - tail - common))), 0,
+            false};
+}
+
+} // namespace
+
 struct TMemo::Impl {
     // The form decides where wheel turns over the memo go (forms.cpp).
     QPlainTextEdit* edit = nullptr;
+    // Text as it was set; after an edit, the document's text.
     UnicodeString text;
-    // The user typed since the text was last read or set: read it back from the widget.
-    bool stale = false;
+    // The document's text with each separator as CR LF, as of the last change.
+    std::u16string lines;
+    TMemoChange last_change;
+    // The document's undo position after the last change, and whether an edit since then
+    // added a step (an undo or redo adds none, but moves the position).
+    int undo_step = 0;
+    bool step_added = false;
     bool setting = false;
+
+    void document_changed(TMemo& memo, int position, int added)
+    {
+        const QTextDocument& document = *edit->document();
+        std::u16string after = lines_of(document);
+        const int step = document.availableUndoSteps();
+        const bool undo_redo = !step_added && step != undo_step;
+        undo_step = step;
+        step_added = false;
+        if (after == lines)
+            return;
+        last_change = change_of(document, lines, after, position, added);
+        last_change.UndoStep = step;
+        last_change.UndoRedo = undo_redo;
+        lines = std::move(after);
+        text = UnicodeString(lines);
+        if (memo.OnChange)
+            vcl::detail::guarded(&memo, [&memo] { memo.OnChange(&memo); });
+    }
 };
 
 TMemo::TMemo(TComponent* owner)
@@ -172,31 +329,26 @@ TMemo::TMemo(TComponent* owner)
     impl_->edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     impl_->edit->setTabChangesFocus(true);
     SetColor(clWindow);
-    QObject::connect(impl_->edit, &QPlainTextEdit::textChanged, impl_->edit, [this] {
-        if (impl_->setting)
-            return;
-        impl_->stale = true;
-        if (OnChange)
-            vcl::detail::guarded(this, [this] { OnChange(this); });
-    });
+    // Each change is taken where the document reports it: the text before and after cannot
+    // tell on which side of a line break an edit was made.
+    QTextDocument* const document = impl_->edit->document();
+    QObject::connect(document, &QTextDocument::undoCommandAdded, impl_->edit,
+                     [this] { impl_->step_added = true; });
+    QObject::connect(document, &QTextDocument::contentsChange, impl_->edit,
+                     [this](int position, int, int added) {
+                         if (!impl_->setting)
+                             impl_->document_changed(*this, position, added);
+                     });
 }
 
-TMemo::~TMemo() = default;
+TMemo::~TMemo()
+{
+    // The document goes with the widget, after the record its signals reach.
+    QObject::disconnect(impl_->edit->document(), nullptr, impl_->edit, nullptr);
+}
 
 UnicodeString TMemo::GetText() const
 {
-    if (impl_->stale) {
-        // Block texts keep non-breaking spaces and line separators as they are.
-        std::u16string out;
-        const QTextDocument* const document = impl_->edit->document();
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            if (block != document->begin())
-                out += u"\r\n";
-            out += from_qstring(block.text()).view();
-        }
-        impl_->text = UnicodeString(std::move(out));
-        impl_->stale = false;
-    }
     return impl_->text;
 }
 
@@ -205,8 +357,8 @@ void TMemo::SetText(UnicodeString text)
     text = crlf_lines(text);
     if (text == GetText())
         return;
+    const int removed = int(impl_->lines.size());
     impl_->text = text;
-    impl_->stale = false;
     {
         impl_->setting = true;
         QString shown = to_qstring(text);
@@ -214,8 +366,25 @@ void TMemo::SetText(UnicodeString text)
         impl_->edit->setPlainText(shown);
         impl_->setting = false;
     }
+    // A new text starts a new undo history.
+    impl_->lines = lines_of(*impl_->edit->document());
+    impl_->undo_step = impl_->edit->document()->availableUndoSteps();
+    impl_->step_added = false;
+    impl_->last_change = {0, removed, UnicodeString(impl_->lines), impl_->undo_step, false};
     if (OnChange)
         OnChange(this);
+}
+
+const TMemoChange& TMemo::GetLastChange() const
+{
+    return impl_->last_change;
+}
+
+void TMemo::ClearUndo()
+{
+    impl_->edit->document()->clearUndoRedoStacks();
+    impl_->undo_step = impl_->edit->document()->availableUndoSteps();
+    impl_->step_added = false;
 }
 
 void TMemo::SetBorderStyle(TBorderStyle style)
@@ -252,12 +421,6 @@ void TMemo::SetWordWrap(bool value)
 }
 
 namespace {
-
-// Text counts CR LF where the document has one block separator.
-int text_position(const QTextDocument& document, int position)
-{
-    return position + document.findBlock(position).blockNumber();
-}
 
 // The document's position for a position of Text; one inside a CR LF or a surrogate pair
 // goes to the start of it, so that typing there never splits a character.

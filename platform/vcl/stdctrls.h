@@ -49,6 +49,22 @@ private:
     TBevelEdges bevel_edges_{beLeft, beTop, beRight, beBottom};
 };
 
+// One change of a memo's text, counted in the characters of Text with every line break as
+// CR LF (two characters), as Text gives it once the user has edited it.
+struct TMemoChange {
+    // Where the change begins, in the text before and after it alike.
+    int Start = 0;
+    // How many characters of the text before it the change took away.
+    int RemovedLength = 0;
+    // What stands at Start now.
+    UnicodeString Inserted;
+    // The memo's own undo position after the change: 0 with nothing to undo; a new edit after
+    // an undo takes the place of the steps it could have redone.
+    int UndoStep = 0;
+    // The memo's own undo or redo made the change (keys or its context menu).
+    bool UndoRedo = false;
+};
+
 // Multi-line text. Text gives line breaks as CRLF and takes CRLF, LF or CR; otherwise it
 // returns exactly what was set.
 class TMemo : public TBevelledControl {
@@ -86,7 +102,12 @@ public:
     vcl::property<TMemo, int, &TMemo::GetSelLength, &TMemo::SetSelLength> SelLength{this};
 
     // Runs on every change of the text, by the user or by code; not when it stays the same.
+    // A text set by code is one change from 0 that replaces everything.
     TNotifyEvent OnChange;
+    // The change that the running OnChange reports; the last one after it.
+    const TMemoChange& GetLastChange() const;
+    // Forgets what the memo's own undo could take back or redo.
+    void ClearUndo();
 
 protected:
     void apply_color() override;

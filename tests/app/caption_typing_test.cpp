@@ -15,7 +15,9 @@
 #include "app/Lumivant_MainUnit.h"
 #include "app/app_fixture.h"
 #include "app/caption_edit.h"
+#include "app/caption_steps.h"
 #include "app/item_view.h"
+#include "app/session_document.h"
 #include "common/file_content.h"
 #include "vcl/gui_environment.h"
 
@@ -33,9 +35,7 @@ struct Typing : app_test::MainWindowTest {
     }
 
     // Opens `folder`, puts the caret of row `row` at `caret` (a position in the box's text,
-    // the end when negative) and presses `keys`: '\n' is Enter, '\b' Backspace, '\x7f'
-    // Delete, '\x1a' Ctrl+Z, '\x16' Ctrl+V, '\x02' Shift+Left (widens the selection); the
-    // rest is typed.
+    // the end when negative) and presses `keys`.
     void Type(PictureFolder& folder, std::size_t row, int caret, const std::string& keys)
     {
         form->OpenFolder(folder.library_path());
@@ -47,10 +47,30 @@ struct Typing : app_test::MainWindowTest {
             QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
         else
             view.FMemo->SelStart = caret;
+        Press(editor, keys);
+    }
+
+    // Presses `keys` in `editor`: '\n' is Enter, '\r' Shift+Enter, '\b' Backspace, '\x7f'
+    // Delete, '\x1a' Ctrl+Z, '\x19' Ctrl+Shift+Z, '\x16' Ctrl+V, '\x01' Ctrl+A, '\x02'
+    // Shift+Left and '\x06' Shift+Right (widen the selection); the rest is typed.
+    static void Press(QWidget* editor, const std::string& keys)
+    {
         for (const char key : keys) {
             switch (key) {
             case '\n':
                 QTest::keyClick(editor, Qt::Key_Return);
+                break;
+            case '\r':
+                QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+                break;
+            case '\x19':
+                QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                break;
+            case '\x01':
+                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                break;
+            case '\x06':
+                QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
                 break;
             case '\b':
                 QTest::keyClick(editor, Qt::Key_Backspace);
@@ -162,7 +182,8 @@ TEST_F(Typing, OnlyTheTypedCharactersChange)
         {"Enter, paragraph separator", "A\u2029B", -1, "\n", "A\u2029B\r\n"},
         {"Enter, LF caption with a separator", "a\nb\u2029c", -1, "\n", "a\nb\u2029c\n"},
         {"Enter, CR only", "a\rb", -1, "\n", "a\rb\r"},
-        {"Enter inside, U+FDD0", "A\uFDD0B", 1, "\n", "A\uFDD0\r\nB"},
+        {"Enter before U+FDD0", "A\uFDD0B", 1, "\n", "A\r\n\uFDD0B"},
+        {"Enter after U+FDD0", "A\uFDD0B", 3, "\n", "A\uFDD0\r\nB"},
         {"Backspace removes a separator", "A\u2029B\nC", 3, "\b", "AB\nC"},
         {"Backspace between a lone CR and a lone LF", "a\rX\nb", 4, "\b", "a\r\r\nb"},
         {"Delete removes an LF", "a\r\nb\nc", 4, "\x7f", "a\r\nbc"},
@@ -187,6 +208,108 @@ TEST_F(Typing, OnlyTheTypedCharactersChange)
     EXPECT_TRUE(messages.asked.empty());
 }
 
+// The bytes of `text` saved in each setting: UTF-8 with mark, UTF-8, UTF-16 LE, UTF-16 BE.
+std::string Saved(const std::u16string& text, int setting)
+{
+    if (setting >= 2)
+        return lumivant_test::utf16_file(text, setting == 3);
+    const QByteArray utf8 =
+        QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())).toUtf8();
+    return (setting == 0 ? std::string("\xEF\xBB\xBF") : std::string()) +
+           std::string(utf8.constData(), std::size_t(utf8.size()));
+}
+
+// Each edit lands where the box made it, and the box's own undo and redo give back the
+// caption of that step, next to breaks of every kind and the characters shown as one.
+TEST_F(Typing, EachEditLandsWhereTheBoxMadeIt)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        int caret; // in the box's text, where every break counts as CR LF; -1 the end
+        std::string keys;
+        std::u16string saved;
+        const char* clipboard = nullptr;
+    };
+    const Case cases[] = {
+        {"select all, type, undo: mixed breaks", "a\r\nb\nc\rd", 0, "\x01x\x1a", u"a\r\nb\nc\rd"},
+        {"select all, type, undo: U+2029 and U+FDD0", "A\u2029B\uFDD0C", 0, "\x01x\x1a",
+         u"A\u2029B\uFDD0C"},
+        {"select all, type, undo, redo", "A\u2029B\rC", 0, "\x01xy\x1a\x19", u"xy"},
+        {"select all, type, undo, redo, undo", "A\u2029B\rC", 0, "\x01xy\x1a\x19\x1a",
+         u"A\u2029B\rC"},
+        {"every step undone", "a\rb\u2029c", -1, "\nx\b\b\x1a\x1a\x1a\x1a", u"a\rb\u2029c"},
+        {"a deleted separator undone", "A\u2029B\nC", 1, "\x7f\x1a", u"A\u2029B\nC"},
+        {"Enter over everything, undone", "x\ny\u2029z\r\n", 0, "\x01\n\x1a", u"x\ny\u2029z\r\n"},
+        {"undo, then a new edit", "a\nb\rc", -1, "x\x1ay", u"a\nb\rcy"},
+        // The box deletes a letter with its mark at once but undoes them one at a time.
+        {"a letter and its mark deleted, undone", "x\u0308\u2029y", 0, "\x7f\x1a\x1a",
+         u"x\u0308\u2029y"},
+        {"a letter and its mark deleted, undone, redone", "x\u0308\u2029y", 0,
+         "\x7f\x1a\x1a\x19\x19", u"\u2029y"},
+        {"Backspace takes the break before the caret: LF, then CR", "a\n\rb", 3, "\b", u"a\rb"},
+        {"Delete takes the break after the caret: LF, then CR", "a\n\rb", 1, "\x7f", u"a\rb"},
+        {"Backspace takes the second of two breaks", "a\n\rb", 5, "\b", u"a\nb"},
+        {"Enter over a selection holding U+2029",
+         lumivant_test::utf16_file(u"\U0001F600 \u00FC\u2029B\nC", false), 2, "\x06\x06\x06\n",
+         u"\U0001F600\nB\nC"},
+        {"Enter at the end of a line, before an LF", "a\r\nb\nc", 4, "\n", u"a\r\nb\r\n\nc"},
+        {"Enter at the start of a line, after an LF", "a\r\nb\nc", 6, "\n", u"a\r\nb\n\r\nc"},
+        {"Shift+Enter before a CR", "a\rb\rc", 1, "\r", u"a\r\rb\rc"},
+        {"pasted lines before an LF", "a\r\nb\nc", 4, "\x16", u"a\r\nbp\r\nq\nc", "p\nq"},
+        {"pasted lines after an LF", "a\r\nb\nc", 6, "\x16", u"a\r\nb\np\r\nqc", "p\nq"},
+        {"Backspace over a pair beside a separator", "\U0001F600\u2029b", 2, "\b", u"\u2029b"},
+        {"Delete of a pair beside a separator", "\u2029\U0001F600b", 2, "\x7f", u"\u2029b"},
+    };
+    for (const Case& c : cases) {
+        for (int setting = 0; setting < 4; ++setting) {
+            SCOPED_TRACE(std::string(c.what) + ", setting " + std::to_string(setting));
+            if (c.clipboard != nullptr)
+                QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+            PictureFolder folder;
+            folder.picture("bild.png");
+            folder.caption("bild.txt", c.file);
+            Type(folder, 0, c.caret, c.keys);
+            Save(setting);
+            EXPECT_EQ(folder.read("bild.txt"), Saved(c.saved, setting));
+        }
+    }
+    EXPECT_TRUE(messages.asked.empty());
+}
+
+// Rows are reused while the list scrolls: a caption keeps the kind of its breaks after they
+// were all deleted, and the box's undo never reaches the caption the row shows next.
+TEST_F(Typing, ScrollingAwayAndBackKeepsTheCaptionsOwn)
+{
+    PictureFolder folder;
+    const std::size_t count = 12;
+    for (std::size_t i = 0; i < count; ++i)
+        folder.picture("bild" + std::to_string(10 + i) + ".png");
+    folder.caption("bild10.txt", "a\nb");
+    const std::size_t rows = 4;
+    folder.caption("bild" + std::to_string(10 + rows) + ".txt", "a\r\nb");
+    Type(folder, 0, 1, "\x7fx\b");
+    ASSERT_GE(form->FItemViews.size(), rows);
+    ASSERT_EQ(form->scrlbrItems->Max, int(count - form->FItemViews.size()));
+
+    // The row shows another caption with the same text in the box: Ctrl+Z changes nothing.
+    form->scrlbrItems->Scroll(scEndScroll, int(rows));
+    QWidget* const editor = form->FItemViews[0]->FMemo->widget();
+    Press(editor, "\x1a");
+    EXPECT_EQ(ItemText(form->FItemViews[0]->FItem, "info_text"), "a\r\nb");
+
+    // Back again, an insert and Enter give it LF; the others get their own kind.
+    form->scrlbrItems->Scroll(scEndScroll, 0);
+    form->mmoInsert->Text = u"\r\n-";
+    form->amEnde1->Click();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    Press(editor, "\n");
+    Save(1);
+    EXPECT_EQ(folder.read("bild10.txt"), "ab\n-\n");
+    EXPECT_EQ(folder.read("bild14.txt"), "a\r\nb\r\n-");
+    EXPECT_EQ(folder.read("bild11.txt"), "\r\n-");
+}
+
 // Two pictures share one caption file: an edit in either row keeps the other's characters.
 TEST_F(Typing, SharedCaptionsKeepTheirBreaks)
 {
@@ -203,6 +326,61 @@ TEST_F(Typing, SharedCaptionsKeepTheirBreaks)
     QTest::keyClick(other, Qt::Key_Return);
     Save(1);
     EXPECT_EQ(folder.read("bild.txt"), "2A\u2029B\nC1\n");
+}
+
+// A change of the box at a place of its text, applied to the caption the box shows: each box
+// break is one caption break, whatever its kind.
+TEST(CaptionAfterChange, AppliesTheChangeAtItsPlace)
+{
+    struct Case {
+        const char* what;
+        std::u16string caption;
+        std::size_t start;
+        std::size_t removed;
+        std::u16string inserted;
+        LineBreak typed_break;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"a break typed before one of another kind", u"a\nb", 1, 0, u"\r\n", LineBreak::crlf,
+         u"a\r\n\nb"},
+        {"a break typed after one of another kind", u"a\nb", 3, 0, u"\r\n", LineBreak::crlf,
+         u"a\n\r\nb"},
+        {"the first of two breaks deleted", u"a\n\rb", 1, 2, u"", LineBreak::crlf, u"a\rb"},
+        {"the second of two breaks deleted", u"a\n\rb", 3, 2, u"", LineBreak::crlf, u"a\nb"},
+        {"a selection with U+2029 typed over with a break", u"x \u00FC\u2029B\nC", 1, 4, u"\r\n",
+         LineBreak::lf, u"x\nB\nC"},
+        {"text beside U+FDD1, on its far side", u"a\uFDD1b", 3, 0, u"p\r\nq", LineBreak::cr,
+         u"a\uFDD1p\rqb"},
+        {"a lone CR and a lone LF brought together", u"a\rX\nb", 3, 1, u"", LineBreak::crlf,
+         u"a\r\r\nb"},
+        {"a CR typed before a lone LF", u"a\nb", 1, 0, u"x\r\n", LineBreak::cr, u"ax\r\rb"},
+        {"past the end", u"ab", 5, 3, u"x", LineBreak::crlf, u"abx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CaptionAfterChange(c.caption, c.start, c.removed, c.inserted, c.typed_break),
+                  c.expected)
+            << c.what;
+}
+
+// The captions kept beside the box's undo steps: an edit after an undo forgets the steps the
+// box can no longer redo, even where its own step numbers pass over them.
+TEST(CaptionSteps, AnEditAfterAnUndoForgetsWhatCouldBeRedone)
+{
+    CaptionSteps steps;
+    steps.Reset(nullptr, u"a");
+    steps.Record(1, u"a\n");
+    steps.Record(2, u"a\n\u2029");
+    EXPECT_EQ(steps.Restore(1), u"a\n");
+    EXPECT_TRUE(steps.Holds(nullptr, u"a\n"));
+    steps.Record(3, u"a\r"); // two steps of the box at once
+    EXPECT_EQ(steps.Restore(2), u"a\n");
+    EXPECT_EQ(steps.Restore(3), u"a\r");
+    EXPECT_EQ(steps.Restore(0), u"a");
+    // A step the box stood at without an edit of its text stands at the one before.
+    steps.Record(5, u"b");
+    EXPECT_EQ(steps.Restore(4), u"a");
+    EXPECT_FALSE(steps.Holds(nullptr, u"b"));
 }
 
 // The change between two texts of the box, applied to the caption the box shows.

@@ -225,14 +225,20 @@ TEST_F(RowEdit, TypedLineBreaksFollowTheCaption)
         TypeAtEnd(*row, c.keys);
         EXPECT_EQ(ItemText(item, "info_text"), c.stored) << c.name;
     }
-    // A row shown again with a caption without breaks forgets the LF of the one before.
+    // The kind belongs to the caption, not to the row: the row showing another caption
+    // without breaks gives it CR LF; shown again, the first keeps its LF.
     SetText(item, "info_text", "a\nb");
     row->SetInfoText(u"a\nb");
     TypeAtEnd(*row, "\b\b");
-    SetText(item, "info_text", "plain");
-    row->SetInfoText(u"plain");
+    node* const other = form->FItemViews[1]->FItem;
+    row->FItem = other;
+    row->SetInfoText(u"second");
     TypeAtEnd(*row, "\n");
-    EXPECT_EQ(ItemText(item, "info_text"), "plain\r\n");
+    EXPECT_EQ(ItemText(other, "info_text"), "second\r\n");
+    row->FItem = item;
+    row->SetInfoText(u"a");
+    TypeAtEnd(*row, "\n");
+    EXPECT_EQ(ItemText(item, "info_text"), "a\n");
 }
 
 TEST_F(RowEdit, TheFirstEditShowsTheNotice)

@@ -14,6 +14,11 @@ foreach(source IN LISTS fuzz_sources)
     # Leaks of the system's font library that the headless window loads; see lsan.supp.
     set(leak_suppressions -DLSAN_SUPPRESSIONS=${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
   endif()
+  # A typing run is a sequence of keys: under libFuzzer with the sanitizers (a few runs a
+  # second) fewer of them keep ctest within its time.
+  if(name STREQUAL "fuzz_type_caption" AND LUMIVANT_LIBFUZZER AND LUMIVANT_SANITIZE)
+    set(fuzz_runs 200)
+  endif()
   if(LUMIVANT_LIBFUZZER)
     add_executable(${name} ${source})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

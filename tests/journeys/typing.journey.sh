@@ -2,7 +2,11 @@
 # Typing into captions that hold what the box shows differently: a caption beginning with
 # U+FFFE, one holding U+2029 and one with mixed line breaks keep every character the keys
 # did not touch; a UTF-16 caption with a lone surrogate is never written; a damaged options
-# file is kept aside and a new one is written.
+# file is kept aside and a new one is written. Then each edit lands where it was made: the
+# box's undo by key and by its context menu gives back the caption, a deleted break is that
+# break, a break typed beside one of another kind stands on the caret's side, and an LF
+# caption keeps LF after its breaks were deleted and its row scrolled away and back; a word
+# dragged over breaks leaves them as they were.
 #   typing.journey.sh LUMIVANT CLIENT MAKE_FOLDER SESSION_DUMP OUTPUT
 source "$(dirname "$0")/lib.sh" "$@"
 
@@ -51,4 +55,103 @@ question_answer alt+n
 finish
 expect_eq "the damaged options, kept" "$(cat "$options.unreadable" 2>/dev/null)" "$damaged"
 grep -q '"last_open"' "$options" || fail "no new options file"
+
+wheel() { # wheel N: N notches down (negative: up) over the list
+  local button=5 n=$1
+  ((n < 0)) && button=4 n=$((-n))
+  at 400 400
+  for _ in $(seq "$n"); do xdotool click "$button"; sleep 0.3; done
+  sleep 0.7
+}
+box_menu() { # box_menu ROW: the caption box's context menu, its first enabled entry chosen
+  at $(memo_of_row "$1")
+  xdotool click 3
+  sleep 0.7
+  shot "box_menu_$2"
+  keys Down Return
+}
+
+edits=$work/edits
+mkdir -p "$edits"
+for name in e_mixed f_para g_lfcr h_utf16 i_kinds j_lf k_drag; do
+  cp "$folder/wald_02.png" "$edits/$name.png"
+done
+printf 'a\r\nb\nc\rd' >"$edits/e_mixed.txt"
+printf 'A\xe2\x80\xa9B\xef\xb7\x90C' >"$edits/f_para.txt"
+printf 'a\n\rb' >"$edits/g_lfcr.txt"
+printf '\xff\xfe\x3d\xd8\x00\xde\x20\x00\xfc\x00\x29\x20\x42\x00\x0a\x00\x43\x00' \
+  >"$edits/h_utf16.txt"
+printf 'a\r\nb\nc' >"$edits/i_kinds.txt"
+printf 'a\nb' >"$edits/j_lf.txt"
+printf 'ab\ncd\xe2\x80\xa9ef\r\ngh' >"$edits/k_drag.txt"
+
+step "3: edits beside breaks and the box's own undo"
+rm -f "$options"
+start || exit 1
+menu_h=$((wh - 800))
+choose_folder "$edits"
+session=$edits/session.json.bin
+expect_eq "items in the edits folder" "$(dump | grep -c '|')" 7
+# Everything selected and typed over, then Strg+Z.
+click $(memo_of_row 0)
+keys ctrl+a
+typed "x"
+keys ctrl+z
+# The same with the box's menu: Rückgängig, Wiederherstellen, Rückgängig.
+click $(memo_of_row 1)
+keys ctrl+a
+typed "x"
+box_menu 1 undo
+box_menu 1 redo
+box_menu 1 undo_again
+# a, LF, CR, b: Backspace at the start of the second line takes the LF.
+click $(memo_of_row 2)
+keys ctrl+Home Down BackSpace
+# " ü" and the U+2029 after it selected, then Enter (saved as UTF-8, the setting).
+click $(memo_of_row 3)
+keys ctrl+Home Right shift+Right shift+Right shift+Right Return
+shot "03_edited"
+# Two rows on: Enter at the end of a line that an LF follows, then a letter.
+wheel 2
+click $(memo_of_row 2)
+keys ctrl+Home Down End Return
+typed "z"
+# Both breaks of an LF caption deleted; the row scrolled away and back; Enter.
+click $(memo_of_row 3)
+keys ctrl+End BackSpace BackSpace
+wheel -2
+wheel 2
+click $(memo_of_row 3)
+keys ctrl+End Return
+typed "z"
+shot "04_scrolled_back"
+# The first word dragged behind the last line: the breaks it passes keep their kinds.
+wheel 1
+line=$((91 + 162 * 3 + 40))
+at 169 "$line"
+xdotool click --repeat 2 --delay 80 1
+sleep 0.5
+xdotool mousedown 1
+for step in 1 2 3 4 5 6; do
+  at $((169 + 10 * step)) $((line + 6 * step))
+  sleep 0.1
+done
+at 229 $((line + 39))
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+shot "05_dragged"
+save
+expect_eq "select all, type, Strg+Z" "$(hex "$edits/e_mixed.txt")" "$(bytes 'a\r\nb\nc\rd')"
+expect_eq "select all, type, the menu's undo, redo, undo" "$(hex "$edits/f_para.txt")" \
+  "$(bytes 'A\xe2\x80\xa9B\xef\xb7\x90C')"
+expect_eq "Backspace after LF, CR" "$(hex "$edits/g_lfcr.txt")" "$(bytes 'a\rb')"
+expect_eq "Enter over a selection with U+2029" "$(hex "$edits/h_utf16.txt")" \
+  "$(bytes '\xf0\x9f\x98\x80\nB\nC')"
+expect_eq "Enter before an LF" "$(hex "$edits/i_kinds.txt")" "$(bytes 'a\r\nb\r\nz\nc')"
+expect_eq "LF kept after scrolling" "$(hex "$edits/j_lf.txt")" "$(bytes 'a\nz')"
+expect_eq "a word dragged over breaks" "$(hex "$edits/k_drag.txt")" \
+  "$(bytes '\ncd\xe2\x80\xa9ef\r\nghab')"
+"$client" close "$win"
+finish
 journeys_end
