@@ -99,6 +99,21 @@ struct Typing : app_test::MainWindowTest {
         form->nderungspeichern1->Click();
         EXPECT_FALSE(form->IsAnyItemModified());
     }
+
+    // A one-picture folder whose caption file holds `file`: `keys` typed at `caret` (with
+    // `clipboard` to paste, when given), saved in `setting`; the caption file's bytes after.
+    std::string TypeAndSave(const std::string& file, int caret, const std::string& keys,
+                            const char* clipboard, int setting)
+    {
+        if (clipboard != nullptr)
+            QApplication::clipboard()->setText(QString::fromUtf8(clipboard));
+        PictureFolder folder;
+        folder.picture("bild.png");
+        folder.caption("bild.txt", file);
+        Type(folder, 0, caret, keys);
+        Save(setting);
+        return folder.read("bild.txt");
+    }
 };
 
 // A caption beginning with U+FEFF or U+FFFE, found in each encoding, "x" typed at its end and
@@ -196,14 +211,7 @@ TEST_F(Typing, OnlyTheTypedCharactersChange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.clipboard != nullptr)
-            QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
-        PictureFolder folder;
-        folder.picture("bild.png");
-        folder.caption("bild.txt", c.file);
-        Type(folder, 0, c.caret, c.keys);
-        Save(1);
-        EXPECT_EQ(folder.read("bild.txt"), c.saved);
+        EXPECT_EQ(TypeAndSave(c.file, c.caret, c.keys, c.clipboard, 1), c.saved);
     }
     EXPECT_TRUE(messages.asked.empty());
 }
@@ -264,14 +272,8 @@ TEST_F(Typing, EachEditLandsWhereTheBoxMadeIt)
     for (const Case& c : cases) {
         for (int setting = 0; setting < 4; ++setting) {
             SCOPED_TRACE(std::string(c.what) + ", setting " + std::to_string(setting));
-            if (c.clipboard != nullptr)
-                QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
-            PictureFolder folder;
-            folder.picture("bild.png");
-            folder.caption("bild.txt", c.file);
-            Type(folder, 0, c.caret, c.keys);
-            Save(setting);
-            EXPECT_EQ(folder.read("bild.txt"), Saved(c.saved, setting));
+            EXPECT_EQ(TypeAndSave(c.file, c.caret, c.keys, c.clipboard, setting),
+                      Saved(c.saved, setting));
         }
     }
     EXPECT_TRUE(messages.asked.empty());
