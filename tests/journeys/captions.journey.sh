@@ -18,7 +18,6 @@ utf8() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n'; }
 utf16le() { printf '%s' "$1" | iconv -t UTF-16LE | od -An -tx1 -v | tr -d ' \n'; }
 # The text part of a row's memo, away from its scroll bar.
 memo_hash() { hash 165 $((91 + 162 * $1 + 35)) 300 60; }
-unfocus() { click 150 40; } # the insert memo: no caret in any row
 
 step "captions: open a folder with a shared caption and a Latin-1 caption"
 start || exit 1

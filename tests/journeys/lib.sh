@@ -105,6 +105,15 @@ hash() { region "$@" | cut -d' ' -f3; }
 # Controls in form coordinates: the list panel starts at 91; a row is 162 high.
 memo_of_row() { echo "$((161 + 100)) $((91 + 162 * $1 + 31 + 50))"; }
 thumb_of_row() { echo "$((11 + 70)) $((91 + 162 * $1 + 11 + 70))"; }
+thumb_hash() { hash 11 $((91 + 162 * $1 + 11)) 140 140; }
+unfocus() { click 150 40; } # the insert memo: no caret in any row
+wheel() { # wheel N: N notches down (negative: up) over the list
+  local button=5 n=$1
+  ((n < 0)) && button=4 n=$((-n))
+  at 400 400
+  for _ in $(seq "$n"); do xdotool click "$button"; sleep 0.3; done
+  sleep 0.7
+}
 
 # Waits (at most 20 s) until the keyboard focus leaves the main window: a dialog is up.
 await_dialog() {

@@ -10,15 +10,7 @@ captions() { (cd "$folder" && md5sum -- *.txt); }
 others_unchanged() { # others_unchanged BEFORE NAME
   diff <(grep -v " $2.txt\$" <<<"$1") <(captions | grep -v " $2.txt\$") >/dev/null
 }
-thumb_hash() { hash 11 $((91 + 162 * $1 + 11)) 140 140; }
 page_hashes() { local r; for r in $(seq 0 $(($1 - 1))); do thumb_hash "$r"; done; }
-wheel() { # wheel N: N notches down (negative: up) over the list
-  local button=5 n=$1
-  ((n < 0)) && button=4 n=$((-n))
-  at 400 400
-  for _ in $(seq "$n"); do xdotool click "$button"; sleep 0.3; done
-  sleep 0.7
-}
 bar_menu() { # bar_menu N: the N-th entry (0: Scroll here, 1: Top, 2: Bottom, ...) by position
   at 795 400
   xdotool click 3

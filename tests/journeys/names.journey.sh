@@ -70,8 +70,6 @@ row_of() { # row_of NAME: scrolls NAME into view; row: the row showing it
   fi
   row=$((item - first))
 }
-thumb_hash() { hash 11 $((91 + 162 * $1 + 11)) 140 140; }
-unfocus() { click 150 40; } # the insert memo: no caret in any row
 
 step "names: open a folder of pictures named with bytes that are not UTF-8"
 start || exit 1

@@ -56,13 +56,6 @@ finish
 expect_eq "the damaged options, kept" "$(cat "$options.unreadable" 2>/dev/null)" "$damaged"
 grep -q '"last_open"' "$options" || fail "no new options file"
 
-wheel() { # wheel N: N notches down (negative: up) over the list
-  local button=5 n=$1
-  ((n < 0)) && button=4 n=$((-n))
-  at 400 400
-  for _ in $(seq "$n"); do xdotool click "$button"; sleep 0.3; done
-  sleep 0.7
-}
 box_menu() { # box_menu ROW: the caption box's context menu, its first enabled entry chosen
   at $(memo_of_row "$1")
   xdotool click 3
