@@ -1,6 +1,7 @@
 #include "vcl/stdctrls.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include "vcl/detail.h"
+#include "vcl/memo_lines.h"
 #include "vcl/menus.h"
 
 namespace {
@@ -255,25 +257,10 @@ int text_position(const QTextDocument& document, int position)
     return position + document.findBlock(position).blockNumber();
 }
 
-// The change that turns `before` into `after`, from the document's report of where it
-// changed. A report that does not fit the two texts gives the stretch between their common
-// start and end instead, so the record always turns the one into the other.
-TMemoChange change_of(const QTextDocument& document, std::u16string_view before,
-                      std::u16string_view after, int position, int added)
+// The change that turns `before` into `after` when the document's report cannot be read: the
+// stretch between their common start and end.
+TMemoChange change_between(std::u16string_view before, std::u16string_view after)
 {
-    // Counts past the last character take in the document's closing separator.
-    const int last = document.characterCount() - 1;
-    const int from = std::clamp(position, 0, last);
-    const int to = std::clamp(position + added, from, last);
-    const auto start = std::size_t(text_position(document, from));
-    const auto end = std::size_t(text_position(document, to));
-    const std::size_t kept_end = after.size() - end;
-    if (end <= after.size() && kept_end + start <= before.size() &&
-        before.substr(0, start) == after.substr(0, start) &&
-        before.substr(before.size() - kept_end) == after.substr(end)) {
-        return {int(start), int(before.size() - kept_end - start),
-                UnicodeString(std::u16string(after.substr(start, end - start))), 0, false};
-    }
     std::size_t common = 0;
     while (common < before.size() && common < after.size() && before[common] == after[common])
         ++common;
@@ -291,34 +278,113 @@ TMemoChange change_of(const QTextDocument& document, std::u16string_view before,
 struct TMemo::Impl {
     // The form decides where wheel turns over the memo go (forms.cpp).
     QPlainTextEdit* edit = nullptr;
-    // Text as it was set; after an edit, the document's text.
-    UnicodeString text;
-    // The document's text with each separator as CR LF, as of the last change.
+    // Text as it was set, where it differs from `lines`; none after an edit.
+    std::optional<UnicodeString> set_text;
+    // The document's text with each separator as CR LF, kept up to date change by change.
     std::u16string lines;
+    // The document's characters, its closing separator not counted, as of the last change.
+    int length = 0;
     TMemoChange last_change;
     // The document's undo position after the last change, and whether an edit since then
     // added a step (an undo or redo adds none, but moves the position).
     int undo_step = 0;
     bool step_added = false;
     bool setting = false;
+    // The selection as it stood before the change being reported: the document emits its
+    // change before it tells the cursor's new place.
+    int selection_start = 0;
+    int selection_end = 0;
 
-    void document_changed(TMemo& memo, int position, int added)
+    void selection_moved()
     {
-        const QTextDocument& document = *edit->document();
-        std::u16string after = lines_of(document);
+        const QTextCursor cursor = edit->textCursor();
+        selection_start = cursor.selectionStart();
+        selection_end = cursor.selectionEnd();
+    }
+
+    void document_changed(TMemo& memo, int position, int removed, int added)
+    {
+        QTextDocument& document = *edit->document();
         const int step = document.availableUndoSteps();
         const bool undo_redo = !step_added && step != undo_step;
+        const bool new_step = step_added || step != undo_step;
         undo_step = step;
         step_added = false;
-        if (after == lines)
+        std::optional<TMemoChange> change = apply_report(document, position, removed, added);
+        if (!change) {
+            // A report that does not fit: the whole text is compared once.
+            std::u16string after = lines_of(document);
+            change = change_between(lines, after);
+            lines = std::move(after);
+        }
+        length = document.characterCount() - 1;
+        // A break typed over a break changes no character of the text, but it is an edit.
+        if (change->RemovedLength == 0 && change->Inserted.IsEmpty() && !new_step)
             return;
-        last_change = change_of(document, lines, after, position, added);
+        set_text.reset();
+        last_change = std::move(*change);
         last_change.UndoStep = step;
         last_change.UndoRedo = undo_redo;
-        lines = std::move(after);
-        text = UnicodeString(lines);
         if (memo.OnChange)
             vcl::detail::guarded(&memo, [&memo] { memo.OnChange(&memo); });
+    }
+
+    // Applies the document's report of a change to `lines`, as small as the edit was: the
+    // report may take in the rest of a block whose format changed. An edit by the keys
+    // replaces the selection it found, so the report is only narrowed down to that. Nothing
+    // when the report does not fit the text.
+    std::optional<TMemoChange> apply_report(QTextDocument& document, int position, int removed,
+                                            int added)
+    {
+        // Counts past the last character take in the document's closing separator.
+        const int new_length = document.characterCount() - 1;
+        const int gone = std::min(removed, length - position);
+        const int put = std::min(added, new_length - position);
+        if (position < 0 || gone < 0 || put < 0 || length - gone + put != new_length)
+            return std::nullopt;
+        const auto start = std::size_t(text_position(document, position));
+        std::size_t end = start;
+        std::u16string removed_text;
+        removed_text.reserve(std::size_t(gone));
+        for (int i = 0; i < gone; ++i) {
+            if (end >= lines.size())
+                return std::nullopt;
+            if (lines[end] == u'\r' && end + 1 < lines.size() && lines[end + 1] == u'\n') {
+                removed_text += vcl::memo::separator;
+                end += 2;
+            } else {
+                removed_text += lines[end++];
+            }
+        }
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + put, QTextCursor::KeepAnchor);
+        const QString added_text = cursor.selectedText();
+        const std::u16string_view added_view(reinterpret_cast<const char16_t*>(added_text.utf16()),
+                                             std::size_t(added_text.size()));
+        const bool selection_inside =
+            position <= selection_start && selection_end <= position + gone;
+        const std::size_t unbounded = std::size_t(std::max(gone, put));
+        const vcl::memo::common_ends ends = vcl::memo::common_ends_of(
+            removed_text, added_view,
+            selection_inside ? std::size_t(selection_start - position) : unbounded,
+            selection_inside ? std::size_t(position + gone - selection_end) : unbounded);
+        const std::u16string_view kept_front =
+            std::u16string_view(removed_text).substr(0, ends.prefix);
+        const std::u16string_view taken =
+            std::u16string_view(removed_text)
+                .substr(ends.prefix, removed_text.size() - ends.prefix - ends.suffix);
+        const std::u16string_view put_text =
+            added_view.substr(ends.prefix, added_view.size() - ends.prefix - ends.suffix);
+        const std::size_t change_start = start + vcl::memo::crlf_length(kept_front);
+        const std::size_t change_removed = vcl::memo::crlf_length(taken);
+        std::u16string inserted = vcl::memo::crlf_form(put_text);
+        if (lines.size() - change_removed + inserted.size() !=
+            std::size_t(new_length + document.blockCount() - 1))
+            return std::nullopt;
+        lines.replace(change_start, change_removed, inserted);
+        return TMemoChange{int(change_start), int(change_removed),
+                           UnicodeString(std::move(inserted)), 0, false};
     }
 };
 
@@ -335,30 +401,46 @@ TMemo::TMemo(TComponent* owner)
     QObject::connect(document, &QTextDocument::undoCommandAdded, impl_->edit,
                      [this] { impl_->step_added = true; });
     QObject::connect(document, &QTextDocument::contentsChange, impl_->edit,
-                     [this](int position, int, int added) {
+                     [this](int position, int removed, int added) {
                          if (!impl_->setting)
-                             impl_->document_changed(*this, position, added);
+                             impl_->document_changed(*this, position, removed, added);
                      });
+    QObject::connect(impl_->edit, &QPlainTextEdit::cursorPositionChanged, impl_->edit,
+                     [this] { impl_->selection_moved(); });
+    QObject::connect(impl_->edit, &QPlainTextEdit::selectionChanged, impl_->edit,
+                     [this] { impl_->selection_moved(); });
 }
 
 TMemo::~TMemo()
 {
     // The document goes with the widget, after the record its signals reach.
     QObject::disconnect(impl_->edit->document(), nullptr, impl_->edit, nullptr);
+    QObject::disconnect(impl_->edit, nullptr, impl_->edit, nullptr);
 }
 
 UnicodeString TMemo::GetText() const
 {
-    return impl_->text;
+    return impl_->set_text ? *impl_->set_text : UnicodeString(impl_->lines);
+}
+
+std::u16string_view TMemo::GetLines() const
+{
+    return impl_->lines;
 }
 
 void TMemo::SetText(UnicodeString text)
 {
     text = crlf_lines(text);
-    if (text == GetText())
+    std::u16string lines = vcl::memo::lines_of_text(text.view());
+    // The same lines shown again are no change: the document and its undo stay as they are.
+    if (lines == impl_->lines) {
+        if (lines == text.view())
+            impl_->set_text.reset();
+        else
+            impl_->set_text = std::move(text);
         return;
+    }
     const int removed = int(impl_->lines.size());
-    impl_->text = text;
     {
         impl_->setting = true;
         QString shown = to_qstring(text);
@@ -366,9 +448,16 @@ void TMemo::SetText(UnicodeString text)
         impl_->edit->setPlainText(shown);
         impl_->setting = false;
     }
+    QTextDocument& document = *impl_->edit->document();
+    impl_->length = document.characterCount() - 1;
+    if (lines.size() != std::size_t(impl_->length + document.blockCount() - 1))
+        lines = lines_of(document);
+    impl_->set_text.reset();
+    if (lines != text.view())
+        impl_->set_text = std::move(text);
+    impl_->lines = std::move(lines);
     // A new text starts a new undo history.
-    impl_->lines = lines_of(*impl_->edit->document());
-    impl_->undo_step = impl_->edit->document()->availableUndoSteps();
+    impl_->undo_step = document.availableUndoSteps();
     impl_->step_added = false;
     impl_->last_change = {0, removed, UnicodeString(impl_->lines), impl_->undo_step, false};
     if (OnChange)
@@ -426,18 +515,24 @@ namespace {
 // goes to the start of it, so that typing there never splits a character.
 int document_position(const QTextDocument& document, int text_position)
 {
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const int start = block.position() + block.blockNumber();
-        const int length = block.length() - 1; // without its separator
-        if (text_position <= start + length + 1 || !block.next().isValid()) {
-            const int position = block.position() + std::clamp(text_position - start, 0, length);
-            if (position > block.position() && document.characterAt(position).isLowSurrogate() &&
-                document.characterAt(position - 1).isHighSurrogate())
-                return position - 1;
-            return position;
-        }
+    // The block where Text reaches `text_position`: Text counts one more for each block before.
+    int low = 0;
+    int high = document.blockCount() - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (document.findBlockByNumber(middle).position() + middle <= text_position)
+            low = middle;
+        else
+            high = middle - 1;
     }
-    return 0;
+    const QTextBlock block = document.findBlockByNumber(low);
+    const int length = block.length() - 1; // without its separator
+    const int position =
+        block.position() + std::clamp(text_position - block.position() - low, 0, length);
+    if (position > block.position() && document.characterAt(position).isLowSurrogate() &&
+        document.characterAt(position - 1).isHighSurrogate())
+        return position - 1;
+    return position;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Memo, edit, button, check box, label and scroll bar.
 
+#include <string_view>
+
 #include "vcl/controls.h"
 
 class TPopupMenu;
@@ -106,6 +108,9 @@ public:
     TNotifyEvent OnChange;
     // The change that the running OnChange reports; the last one after it.
     const TMemoChange& GetLastChange() const;
+    // The text as the memo shows it, every line break as CR LF, without a copy: what Text
+    // gives once the user has edited it.
+    std::u16string_view GetLines() const;
     // Forgets what the memo's own undo could take back or redo.
     void ClearUndo();
 

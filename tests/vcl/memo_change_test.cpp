@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 
 #include "vcl/gui_environment.h"
 #include "vcl/vcl.h"
@@ -27,7 +30,23 @@ struct MemoChange : ::testing::Test {
     }
 
     QWidget* Editor() const { return static_cast<QPlainTextEdit*>(memo->widget())->viewport(); }
+    const QTextDocument& Document() const
+    {
+        return *static_cast<QPlainTextEdit*>(memo->widget())->document();
+    }
 };
+
+// The document's text rebuilt block by block, each separator as CR LF.
+std::u16string LinesOf(const QTextDocument& document)
+{
+    std::u16string out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            out += u"\r\n";
+        out += reinterpret_cast<const char16_t*>(block.text().utf16());
+    }
+    return out;
+}
 
 // A change as text, for comparing and printing: where, how much, what, and whether it came
 // from the memo's own undo or redo (the step is checked on its own).
@@ -47,6 +66,8 @@ TEST_F(MemoChange, EachKeyIsReportedWhereItChangedTheText)
         Qt::KeyboardModifiers modifiers;
         const char* typed; // for Qt::Key_unknown
         TMemoChange expected;
+        int selected = 0;                 // characters selected from the caret on
+        const char16_t* pasted = nullptr; // the clipboard, for Ctrl+V
     };
     const Case cases[] = {
         {"a letter after a break", u"ab\ncd", 4, Qt::Key_unknown, {}, "x", {4, 0, u"x"}},
@@ -70,6 +91,54 @@ TEST_F(MemoChange, EachKeyIsReportedWhereItChangedTheText)
          {},
          "q",
          {0, 8, u"q"}},
+        // The document reports a paste into the first block as the block replaced.
+        {"a paste at the start",
+         u"a\u2029b",
+         0,
+         Qt::Key_V,
+         Qt::ControlModifier,
+         "",
+         {0, 0, u"x"},
+         0,
+         u"x"},
+        {"a paste at the start of mixed lines",
+         u"a\nb\r\nc",
+         0,
+         Qt::Key_V,
+         Qt::ControlModifier,
+         "",
+         {0, 0, u"xy"},
+         0,
+         u"xy"},
+        {"a paste in the first line",
+         u"ab\ncd",
+         1,
+         Qt::Key_V,
+         Qt::ControlModifier,
+         "",
+         {1, 0, u"p"},
+         0,
+         u"p"},
+        // A break over a break changes no character of Text, but it is an edit.
+        {"Enter over a selected break", u"a\u2029b", 1, Qt::Key_Return, {}, "", {1, 2, u"\r\n"}, 2},
+        {"Shift+Enter over a selected break",
+         u"a\nb",
+         1,
+         Qt::Key_Return,
+         Qt::ShiftModifier,
+         "",
+         {1, 2, u"\r\n"},
+         2},
+        {"a pasted break over a selected break",
+         u"a\u2029b",
+         1,
+         Qt::Key_V,
+         Qt::ControlModifier,
+         "",
+         {1, 2, u"\r\n"},
+         2,
+         u"\r\n"},
+        {"a letter over the same letter", u"abc", 1, Qt::Key_unknown, {}, "b", {1, 1, u"b"}, 1},
     };
     for (const Case& c : cases) {
         memo->Text = UnicodeString(c.text);
@@ -77,7 +146,10 @@ TEST_F(MemoChange, EachKeyIsReportedWhereItChangedTheText)
             QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier);
         } else {
             memo->SelStart = c.caret;
+            memo->SelLength = c.selected;
         }
+        if (c.pasted != nullptr)
+            QApplication::clipboard()->setText(QString::fromUtf16(c.pasted));
         seen.clear();
         if (c.key == Qt::Key_unknown)
             QTest::keyClicks(Editor(), c.typed);
@@ -86,6 +158,7 @@ TEST_F(MemoChange, EachKeyIsReportedWhereItChangedTheText)
         ASSERT_EQ(seen.size(), 1u) << c.what;
         EXPECT_EQ(Described(seen[0]), Described(c.expected)) << c.what;
         EXPECT_GT(seen[0].UndoStep, 0) << c.what;
+        EXPECT_EQ(memo->GetLines(), LinesOf(Document())) << c.what;
     }
 }
 
@@ -143,6 +216,54 @@ TEST_F(MemoChange, TextSetByCodeStartsAfresh)
     QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(memo->Text, UnicodeString(u"zone\r\ntwo"));
+}
+
+TEST_F(MemoChange, TheSameLinesSetAgainKeepTheUndo)
+{
+    memo->Text = u"a\u2029b";
+    memo->SelStart = 4;
+    QTest::keyClicks(Editor(), "x");
+    seen.clear();
+    memo->Text = u"a\u2029bx";
+    memo->Text = u"a\nbx";
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(memo->Text, UnicodeString(u"a\r\nbx"));
+    QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(Described(seen[0]), Described(TMemoChange{4, 1, u"", 0, true}));
+    EXPECT_EQ(memo->GetLines(), u"a\r\nb");
+}
+
+// Long texts: every change keeps the memo's text as the document holds it, however the
+// document reports it.
+TEST_F(MemoChange, TheTextFollowsEveryKindOfEdit)
+{
+    std::u16string text;
+    for (int line = 0; line < 200; ++line)
+        text += u"Zeile " + std::u16string(line % 7, u'\u00FC') + (line % 3 ? u"\n" : u"\u2029");
+    memo->Text = UnicodeString(text);
+    QApplication::clipboard()->setText(QStringLiteral("p\nq\r\n"));
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Down, {}},
+        {Qt::Key_X, {}},
+        {Qt::Key_Return, {}},
+        {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Backspace, {}},
+        {Qt::Key_End, Qt::ShiftModifier},
+        {Qt::Key_Delete, {}},
+        {Qt::Key_Z, Qt::ControlModifier},
+        {Qt::Key_Z, Qt::ControlModifier},
+        {Qt::Key_Home, Qt::ControlModifier},
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (int round = 0; round < 5; ++round) {
+        for (const auto& [key, modifiers] : keys) {
+            QTest::keyClick(Editor(), key, modifiers);
+            ASSERT_EQ(memo->GetLines(), LinesOf(Document())) << round << " " << key;
+        }
+    }
 }
 
 } // namespace
