@@ -1,50 +1,139 @@
 #include "app/caption_steps.h"
 
 #include <algorithm>
+#include <iterator>
 
-void CaptionSteps::Reset(const trovix::json::node* item, std::u16string caption)
+namespace {
+
+// Widens the changed bytes `changed` (of the caption before `edit`) by the edit, in the
+// caption after it.
+void Widen(std::pair<std::size_t, std::size_t>& changed, std::size_t at, std::size_t removed,
+           std::size_t inserted, bool first)
+{
+    const auto moved = [&](std::size_t byte) {
+        if (byte <= at)
+            return byte;
+        if (byte >= at + removed)
+            return byte - removed + inserted;
+        return at + inserted;
+    };
+    if (first) {
+        changed = {at, at + inserted};
+        return;
+    }
+    changed = {std::min(moved(changed.first), at), std::max(moved(changed.second), at + inserted)};
+}
+
+bool Holds(std::string_view caption, std::size_t at, std::string_view part)
+{
+    return at <= caption.size() && caption.substr(at, part.size()) == part;
+}
+
+} // namespace
+
+void CaptionSteps::Reset(const trovix::json::node* item, std::string_view caption, int step)
 {
     item_ = item;
-    captions_.clear();
-    captions_.emplace(0, std::move(caption));
-    step_ = 0;
+    edits_.clear();
+    first_ = step;
+    step_ = step;
+    size_ = caption.size();
 }
 
-bool CaptionSteps::Holds(const trovix::json::node* item, std::u16string_view caption) const
+bool CaptionSteps::Holds(const trovix::json::node* item, std::string_view caption) const
 {
-    const auto found = at(step_);
-    return item == item_ && found != captions_.end() && found->second == caption;
+    return item == item_ && caption.size() == size_;
 }
 
-void CaptionSteps::Record(int step, std::u16string caption)
+void CaptionSteps::Record(int step, CaptionBytesEdit edit)
 {
     // Steps past the one the box was at belong to undone edits: the box forgot them.
-    captions_.erase(captions_.upper_bound(std::min(step, step_)), captions_.end());
-    captions_.insert_or_assign(step, std::move(caption));
+    edits_.erase(edits_.upper_bound(step_), edits_.end());
+    if (step < step_) {
+        // The box counts fewer steps than it made: the caption it stands at holds them all.
+        std::vector<CaptionBytesEdit> folded;
+        for (auto it = edits_.upper_bound(step); it != edits_.end(); ++it)
+            std::move(it->second.begin(), it->second.end(), std::back_inserter(folded));
+        edits_.erase(edits_.upper_bound(step), edits_.end());
+        auto& at_step = edits_[step];
+        std::move(folded.begin(), folded.end(), std::back_inserter(at_step));
+    }
+    size_ = size_ - edit.removed.size() + edit.inserted.size();
+    edits_[step].push_back(std::move(edit));
     step_ = step;
 }
 
-void CaptionSteps::Put(int step, std::u16string caption)
+bool CaptionSteps::walk(int step, std::string& caption,
+                        std::pair<std::size_t, std::size_t>& changed) const
 {
-    captions_.insert_or_assign(step, std::move(caption));
-    step_ = step;
+    bool first = true;
+    const auto undo = [&](const CaptionBytesEdit& edit) {
+        if (!::Holds(caption, edit.at, edit.inserted))
+            return false;
+        TakeBackEdit(caption, edit);
+        Widen(changed, edit.at, edit.inserted.size(), edit.removed.size(), first);
+        first = false;
+        return true;
+    };
+    const auto redo = [&](const CaptionBytesEdit& edit) {
+        if (!::Holds(caption, edit.at, edit.removed))
+            return false;
+        ApplyEdit(caption, edit);
+        Widen(changed, edit.at, edit.removed.size(), edit.inserted.size(), first);
+        first = false;
+        return true;
+    };
+    changed = {0, 0};
+    if (step < step_) {
+        const auto end = edits_.upper_bound(step);
+        for (auto it = edits_.upper_bound(step_); it != end;) {
+            --it;
+            for (auto edit = it->second.rbegin(); edit != it->second.rend(); ++edit)
+                if (!undo(*edit))
+                    return false;
+        }
+    } else {
+        const auto end = edits_.upper_bound(step);
+        for (auto it = edits_.upper_bound(step_); it != end; ++it)
+            for (const CaptionBytesEdit& edit : it->second)
+                if (!redo(edit))
+                    return false;
+    }
+    return true;
 }
 
-std::optional<std::u16string> CaptionSteps::Restore(int step)
+std::optional<std::pair<std::size_t, std::size_t>> CaptionSteps::Restore(int step,
+                                                                         std::string& caption)
 {
-    const auto found = at(step);
-    if (found == captions_.end())
+    if (step < first_ || caption.size() != size_)
         return std::nullopt;
+    std::string walked = caption;
+    std::pair<std::size_t, std::size_t> changed;
+    if (!walk(step, walked, changed))
+        return std::nullopt;
+    caption = std::move(walked);
+    size_ = caption.size();
     step_ = step;
-    return found->second;
+    return changed;
 }
 
-std::map<int, std::u16string>::const_iterator CaptionSteps::at(int step) const
+bool CaptionSteps::Put(int step, std::string_view caption, const CaptionBytesEdit& edit)
 {
-    // Steps between two recorded ones changed no text (the box adds some around an edit of
-    // its last, empty line): they stand at the caption of the step before them.
-    auto found = captions_.upper_bound(step);
-    if (found == captions_.begin())
-        return captions_.end();
-    return --found;
+    // The caption the steps know at `step`, from the one this edit was made on.
+    std::string known(caption);
+    TakeBackEdit(known, edit);
+    std::pair<std::size_t, std::size_t> changed;
+    if (step < first_ || known.size() != size_ || !walk(step, known, changed))
+        return false;
+    CaptionBytesEdit to_caption = EditBetween(known, caption);
+    // The step after it keeps making its own caption: from this one, through the known one.
+    const auto next = edits_.upper_bound(step);
+    if (next != edits_.end())
+        next->second.insert(
+            next->second.begin(),
+            CaptionBytesEdit{to_caption.at, to_caption.inserted, to_caption.removed});
+    edits_[step].push_back(std::move(to_caption));
+    step_ = step;
+    size_ = caption.size();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/Lumivant_MainUnit.h"
+#include "app/caption_bytes_edit.h"
 #include "app/caption_edit.h"
 #include "app/item_page.h"
 #include "app/row_geometry.h"
@@ -106,14 +107,24 @@ void TItemView::SetInfoText(const trovix::u16string& text)
     FLineBreak = CaptionLineBreak(text);
     FMemo->Text = trovix::utf16_to_unicode_string(text);
     // The box's own undo belongs to the caption it was made on: another caption, or this one
-    // changed by something else than the box, starts afresh.
-    if (!FCaptionSteps.Holds(FItem, text)) {
+    // changed by something else than the box, starts afresh. Text set anew has cleared it.
+    const std::string_view caption =
+        FItem != nullptr ? std::string_view(ItemText(FItem, "info_text")) : std::string_view();
+    if (!FMemo->Modified || !FCaptionSteps.Holds(FItem, caption)) {
         FMemo->ClearUndo();
-        FCaptionSteps.Reset(FItem, text);
+        FCaptionSteps.Reset(FItem, caption);
     }
 }
 
 LineBreak TItemView::CaptionLineBreak(std::u16string_view caption)
+{
+    if (Lumivant_MainForm == nullptr || FItem == nullptr)
+        return LineBreakOf(caption).value_or(FLineBreak);
+    return Lumivant_MainForm->FCaptionLineBreaks.KindOf(CaptionKeyOf(ItemText(FItem, "image")),
+                                                        caption);
+}
+
+LineBreak TItemView::CaptionLineBreak(std::string_view caption)
 {
     if (Lumivant_MainForm == nullptr || FItem == nullptr)
         return LineBreakOf(caption).value_or(FLineBreak);
@@ -144,30 +155,22 @@ void TItemView::MemoChange(TObject* Sender)
 
     // The box shows each kind of break, and a few characters, as the same break and gives
     // them all as CR LF: its change is applied where it was made, never its whole text.
-    const trovix::u16string stored = trovix::to_utf16(ItemText(row->FItem, "info_text"));
-    row->FLineBreak = row->CaptionLineBreak(stored);
+    node* const caption_node = MakeTypedNode(row->FItem, "info_text", jt_string);
+    if (caption_node == nullptr)
+        return;
+    caption_node->data.set_type(jt_string);
+    trovix::u8string& caption = *caption_node->data.string_ptr();
+    row->FLineBreak = row->CaptionLineBreak(caption);
     const TMemoChange& change = memo->GetLastChange();
-    const UnicodeString shown = memo->Text;
-    std::optional<trovix::u16string> edited;
-    if (change.UndoRedo)
-        edited = row->FCaptionSteps.Restore(change.UndoStep);
-    if (!edited || BoxTextOf(*edited) != shown.view()) {
-        edited =
-            CaptionAfterChange(stored, std::size_t(change.Start), std::size_t(change.RemovedLength),
-                               change.Inserted.view(), row->FLineBreak);
-        // The caption always reads as the box shows it, even where the two parted before.
-        if (BoxTextOf(*edited) != shown.view())
-            edited = CaptionAfterEdit(stored, shown.view(), row->FLineBreak);
-        if (change.UndoRedo)
-            row->FCaptionSteps.Put(change.UndoStep, *edited);
-        else
-            row->FCaptionSteps.Record(change.UndoStep, *edited);
-    }
-    trovix::u8string text;
-    (void)trovix::utf16_to_utf8(*edited, text);
-    if (node* const caption = MakeTypedNode(row->FItem, "info_text", jt_string)) {
-        caption->data.set_type(jt_string);
-        *caption->data.string_ptr() = std::move(text);
+    const std::u16string_view lines = memo->GetLines();
+    if (!change.UndoRedo || !row->RestoreCaptionStep(caption, change, lines)) {
+        const CaptionBytesEdit edit =
+            ApplyBoxChange(caption, std::size_t(change.Start), std::size_t(change.RemovedLength),
+                           change.Inserted.view(), lines, row->FLineBreak);
+        if (!change.UndoRedo)
+            row->FCaptionSteps.Record(change.UndoStep, edit);
+        else if (!row->FCaptionSteps.Put(change.UndoStep, caption, edit))
+            row->FCaptionSteps.Reset(row->FItem, caption, change.UndoStep);
     }
     if (node* const modified = MakeTypedNode(row->FItem, "modified", jt_boolean)) {
         modified->data.set_type(jt_boolean);
@@ -178,6 +181,22 @@ void TItemView::MemoChange(TObject* Sender)
         Lumivant_MainForm->ShareCaptionEdit(row->FItem);
     if (Lumivant_MainForm != nullptr && !Lumivant_MainForm->FModifiedShown)
         Lumivant_MainForm->UpdateModifiedStatus();
+}
+
+bool TItemView::RestoreCaptionStep(std::string& caption, const TMemoChange& change,
+                                   std::u16string_view lines)
+{
+    const int from = FCaptionSteps.Step();
+    const auto changed = FCaptionSteps.Restore(change.UndoStep, caption);
+    if (!changed)
+        return false;
+    const CaptionPlace place = PlaceBefore(caption, changed->first, std::size_t(change.Start));
+    if (ReadsAsShown(caption, lines, place,
+                     std::size_t(change.Start) + change.Inserted.view().size(), changed->second))
+        return true;
+    // The box's undo stopped elsewhere than a step of ours: back to where the caption was.
+    FCaptionSteps.Restore(from, caption);
+    return false;
 }
 
 void TChangeEndDeleter::operator()(TItemView* view) const noexcept

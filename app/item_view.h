@@ -57,6 +57,11 @@ public:
 
     // The kind of break typed into the caption shown, now `caption`.
     LineBreak CaptionLineBreak(std::u16string_view caption);
+    LineBreak CaptionLineBreak(std::string_view caption);
+    // The box's own undo or redo made `change`: puts the caption of that step back into
+    // `caption` if it reads as the box now shows `lines`.
+    bool RestoreCaptionStep(std::string& caption, const TMemoChange& change,
+                            std::u16string_view lines);
 };
 
 // Instead of deleting the view, switches its change tracking on again.

@@ -1,5 +1,7 @@
 #include "app/line_breaks.h"
 
+#include <cstring>
+
 namespace {
 
 template <class Char> std::optional<LineBreak> line_break_of(std::basic_string_view<Char> text)
@@ -31,7 +33,14 @@ template <class Char> std::optional<LineBreak> line_break_of(std::basic_string_v
 
 std::optional<LineBreak> LineBreakOf(std::string_view text)
 {
-    return line_break_of(text);
+    // Two searches at memory speed: the caption box asks on every keystroke, whatever the
+    // caption's size. A CR LF, or a lone CR with an LF anywhere, means CR LF.
+    const char* const cr = static_cast<const char*>(std::memchr(text.data(), '\r', text.size()));
+    const bool lf = std::memchr(text.data(), '\n', text.size()) != nullptr;
+    if (cr == nullptr)
+        return lf ? std::optional(LineBreak::lf) : std::nullopt;
+    const bool pair = cr + 1 < text.data() + text.size() && cr[1] == '\n';
+    return pair || lf ? LineBreak::crlf : LineBreak::cr;
 }
 
 std::optional<LineBreak> LineBreakOf(std::u16string_view text)

@@ -290,6 +290,7 @@ struct TMemo::Impl {
     int undo_step = 0;
     bool step_added = false;
     bool setting = false;
+    bool modified = false;
     // The selection as it stood before the change being reported: the document emits its
     // change before it tells the cursor's new place.
     int selection_start = 0;
@@ -322,6 +323,7 @@ struct TMemo::Impl {
         if (change->RemovedLength == 0 && change->Inserted.IsEmpty() && !new_step)
             return;
         set_text.reset();
+        modified = true;
         last_change = std::move(*change);
         last_change.UndoStep = step;
         last_change.UndoRedo = undo_redo;
@@ -452,6 +454,7 @@ void TMemo::SetText(UnicodeString text)
     impl_->length = document.characterCount() - 1;
     if (lines.size() != std::size_t(impl_->length + document.blockCount() - 1))
         lines = lines_of(document);
+    impl_->modified = false;
     impl_->set_text.reset();
     if (lines != text.view())
         impl_->set_text = std::move(text);
@@ -462,6 +465,16 @@ void TMemo::SetText(UnicodeString text)
     impl_->last_change = {0, removed, UnicodeString(impl_->lines), impl_->undo_step, false};
     if (OnChange)
         OnChange(this);
+}
+
+bool TMemo::GetModified() const
+{
+    return impl_->modified;
+}
+
+void TMemo::SetModified(bool value)
+{
+    impl_->modified = value;
 }
 
 const TMemoChange& TMemo::GetLastChange() const

@@ -93,6 +93,11 @@ public:
     vcl::property<TMemo, bool, &TMemo::GetReadOnly, &TMemo::SetReadOnly> ReadOnly{this};
     vcl::property<TMemo, bool, &TMemo::GetWordWrap, &TMemo::SetWordWrap> WordWrap{this};
 
+    // Whether the user changed the text since it was last set anew by code.
+    bool GetModified() const;
+    void SetModified(bool value);
+    vcl::property<TMemo, bool, &TMemo::GetModified, &TMemo::SetModified> Modified{this};
+
     // The selection counted in the characters of Text (a line break is two, CR LF). Setting
     // SelStart puts the caret there with nothing selected; SelLength then selects that many
     // from SelStart on, with the caret at its end. Positions past the end mean the end.
