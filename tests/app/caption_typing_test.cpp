@@ -51,12 +51,19 @@ struct Typing : app_test::MainWindowTest {
     }
 
     // Presses `keys` in `editor`: '\n' is Enter, '\r' Shift+Enter, '\b' Backspace, '\x7f'
-    // Delete, '\x1a' Ctrl+Z, '\x19' Ctrl+Shift+Z, '\x16' Ctrl+V, '\x01' Ctrl+A, '\x02'
-    // Shift+Left and '\x06' Shift+Right (widen the selection); the rest is typed.
-    static void Press(QWidget* editor, const std::string& keys)
+    // Delete, '\x1a' Ctrl+Z, '\x19' Ctrl+Shift+Z, '\x16' Ctrl+V, '\x01' Ctrl+A, '\x05'
+    // Ctrl+End, '\x02' Shift+Left and '\x06' Shift+Right (widen the selection); '\x12' is the
+    // menu's "Bearbeiten > Rückgängig", the undo of all captions; the rest is typed.
+    void Press(QWidget* editor, const std::string& keys) const
     {
         for (const char key : keys) {
             switch (key) {
+            case '\x12':
+                form->Rck1->Click();
+                break;
+            case '\x05':
+                QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+                break;
             case '\n':
                 QTest::keyClick(editor, Qt::Key_Return);
                 break;
@@ -268,6 +275,22 @@ TEST_F(Typing, EachEditLandsWhereTheBoxMadeIt)
         {"pasted lines after an LF", "a\r\nb\nc", 6, "\x16", u"a\r\nb\np\r\nqc", "p\nq"},
         {"Backspace over a pair beside a separator", "\U0001F600\u2029b", 2, "\b", u"\u2029b"},
         {"Delete of a pair beside a separator", "\u2029\U0001F600b", 2, "\x7f", u"\u2029b"},
+        // A paste at the very start leaves the first break as it was.
+        {"a paste at the start, before U+2029", "a\u2029b", 0, "\x16", u"xa\u2029b", "x"},
+        {"a paste at the start, mixed breaks", "a\nb\r\nc", 0, "\x16", u"xa\nb\r\nc", "x"},
+        {"a paste at the start, before U+FDD0", "\uFDD0", 0, "\x16", u"x\uFDD0", "x"},
+        // A break over one selected break replaces it with a break of the caption's kind.
+        {"Enter over a selected U+2029", "a\u2029b", 1, "\x06\n", u"a\r\nb"},
+        {"Shift+Enter over a selected U+2029", "a\u2029b", 1, "\x06\r", u"a\r\nb"},
+        {"CR LF pasted over a selected U+2029", "a\u2029b", 1, "\x06\x16", u"a\r\nb", "\r\n"},
+        {"CR pasted over a selected U+2029", "a\u2029b", 1, "\x06\x16", u"a\r\nb", "\r"},
+        {"U+2029 pasted over a selected U+2029", "a\u2029b", 1, "\x06\x16", u"a\r\nb", "\u2029"},
+        {"Enter over a selected LF, mixed breaks", "a\nb\r\nc", 1, "\x06\n", u"a\r\nb\r\nc"},
+        // The menu's undo, with no insert to take back, keeps the box's steps: Ctrl+Z after
+        // it takes back only the box's last step.
+        {"Delete, Enter, the menu's undo", "a\u2029b\u2029c", 4, "\x7f\n\x12", u"a\u2029b\r\nc"},
+        {"Delete, Enter, the menu's undo, a letter, undo", "a\u2029b\u2029c", 4,
+         "\x7f\n\x12\x05y\x1a", u"a\u2029b\r\nc"},
     };
     for (const Case& c : cases) {
         for (int setting = 0; setting < 4; ++setting) {

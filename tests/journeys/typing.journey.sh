@@ -6,7 +6,9 @@
 # box's undo by key and by its context menu gives back the caption, a deleted break is that
 # break, a break typed beside one of another kind stands on the caret's side, and an LF
 # caption keeps LF after its breaks were deleted and its row scrolled away and back; a word
-# dragged over breaks leaves them as they were.
+# dragged over breaks leaves them as they were. Last, a paste at the start keeps the first
+# break, Enter over a selected U+2029 gives the caption's kind of break, and after the menu's
+# undo with nothing to take back, Strg+Z takes back only the box's last step.
 #   typing.journey.sh LUMIVANT CLIENT MAKE_FOLDER SESSION_DUMP OUTPUT
 source "$(dirname "$0")/lib.sh" "$@"
 
@@ -145,6 +147,56 @@ expect_eq "Enter before an LF" "$(hex "$edits/i_kinds.txt")" "$(bytes 'a\r\nb\r\
 expect_eq "LF kept after scrolling" "$(hex "$edits/j_lf.txt")" "$(bytes 'a\nz')"
 expect_eq "a word dragged over breaks" "$(hex "$edits/k_drag.txt")" \
   "$(bytes '\ncd\xe2\x80\xa9ef\r\nghab')"
+"$client" close "$win"
+finish
+
+breaks=$work/breaks
+mkdir -p "$breaks"
+for name in l_paste_para m_paste_mixed n_over_para o_menu_undo; do
+  cp "$folder/wald_02.png" "$breaks/$name.png"
+done
+printf 'a\xe2\x80\xa9b' >"$breaks/l_paste_para.txt"
+printf 'a\nb\r\nc' >"$breaks/m_paste_mixed.txt"
+printf 'a\xe2\x80\xa9b' >"$breaks/n_over_para.txt"
+printf 'a\xe2\x80\xa9b\xe2\x80\xa9c' >"$breaks/o_menu_undo.txt"
+
+step "4: a paste at the start, Enter over a break, the menu's undo between box steps"
+start || exit 1
+menu_h=$((wh - 800))
+choose_folder "$breaks"
+session=$breaks/session.json.bin
+expect_eq "items in the breaks folder" "$(dump | grep -c '|')" 4
+# "x" copied from the insert box: the clipboard without a tool outside the program.
+click 150 40
+typed "x"
+keys ctrl+a ctrl+c
+click $(memo_of_row 0)
+keys ctrl+Home ctrl+v
+click $(memo_of_row 1)
+keys ctrl+Home ctrl+v
+# The U+2029 selected, then Enter.
+click $(memo_of_row 2)
+keys ctrl+Home Right shift+Right Return
+shot "06_pasted_and_enter"
+# The second U+2029 deleted and Enter typed in its place; the menu's undo has no insert to
+# take back; a letter at the end and Strg+Z take back only the letter.
+click $(memo_of_row 3)
+keys ctrl+Home Right Right Right Delete Return
+undo
+shot "07_menu_undo"
+keys ctrl+End
+typed "y"
+shot "08_letter"
+keys ctrl+z
+shot "09_box_undo"
+save
+expect_eq "a paste at the start, U+2029" "$(hex "$breaks/l_paste_para.txt")" \
+  "$(bytes 'xa\xe2\x80\xa9b')"
+expect_eq "a paste at the start, mixed breaks" "$(hex "$breaks/m_paste_mixed.txt")" \
+  "$(bytes 'xa\nb\r\nc')"
+expect_eq "Enter over a selected U+2029" "$(hex "$breaks/n_over_para.txt")" "$(bytes 'a\r\nb')"
+expect_eq "Delete, Enter, the menu's undo, a letter, Strg+Z" "$(hex "$breaks/o_menu_undo.txt")" \
+  "$(bytes 'a\xe2\x80\xa9b\r\nc')"
 "$client" close "$win"
 finish
 journeys_end
