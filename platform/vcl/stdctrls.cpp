@@ -308,7 +308,6 @@ struct TMemo::Impl {
         QTextDocument& document = *edit->document();
         const int step = document.availableUndoSteps();
         const bool undo_redo = !step_added && step != undo_step;
-        const bool new_step = step_added || step != undo_step;
         undo_step = step;
         step_added = false;
         std::optional<TMemoChange> change = apply_report(document, position, removed, added);
@@ -319,8 +318,9 @@ struct TMemo::Impl {
             lines = std::move(after);
         }
         length = document.characterCount() - 1;
-        // A break typed over a break changes no character of the text, but it is an edit.
-        if (change->RemovedLength == 0 && change->Inserted.IsEmpty() && !new_step)
+        // A break typed over a break changes no character of the text, but it is an edit; the
+        // memo's own undo of it too.
+        if (change->RemovedLength == 0 && change->Inserted.IsEmpty() && !undo_redo)
             return;
         set_text.reset();
         modified = true;
@@ -373,11 +373,18 @@ struct TMemo::Impl {
             selection_inside ? std::size_t(position + gone - selection_end) : unbounded);
         const std::u16string_view kept_front =
             std::u16string_view(removed_text).substr(0, ends.prefix);
-        const std::u16string_view taken =
+        std::u16string_view taken =
             std::u16string_view(removed_text)
                 .substr(ends.prefix, removed_text.size() - ends.prefix - ends.suffix);
-        const std::u16string_view put_text =
+        std::u16string_view put_text =
             added_view.substr(ends.prefix, added_view.size() - ends.prefix - ends.suffix);
+        // The same text in place of the same text: typed over the selection (a break over a
+        // break), or only a format changed, which leaves the selection as it was.
+        if (taken == put_text &&
+            (selection_start == selection_end || edit->textCursor().hasSelection())) {
+            taken = taken.substr(0, 0);
+            put_text = put_text.substr(0, 0);
+        }
         const std::size_t change_start = start + vcl::memo::crlf_length(kept_front);
         const std::size_t change_removed = vcl::memo::crlf_length(taken);
         std::u16string inserted = vcl::memo::crlf_form(put_text);

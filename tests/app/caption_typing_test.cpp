@@ -388,24 +388,58 @@ TEST(CaptionAfterChange, AppliesTheChangeAtItsPlace)
             << c.what;
 }
 
-// The captions kept beside the box's undo steps: an edit after an undo forgets the steps the
+// The changes kept beside the box's undo steps: an edit after an undo forgets the steps the
 // box can no longer redo, even where its own step numbers pass over them.
 TEST(CaptionSteps, AnEditAfterAnUndoForgetsWhatCouldBeRedone)
 {
     CaptionSteps steps;
-    steps.Reset(nullptr, u"a");
-    steps.Record(1, u"a\n");
-    steps.Record(2, u"a\n\u2029");
-    EXPECT_EQ(steps.Restore(1), u"a\n");
-    EXPECT_TRUE(steps.Holds(nullptr, u"a\n"));
-    steps.Record(3, u"a\r"); // two steps of the box at once
-    EXPECT_EQ(steps.Restore(2), u"a\n");
-    EXPECT_EQ(steps.Restore(3), u"a\r");
-    EXPECT_EQ(steps.Restore(0), u"a");
+    std::string caption = "a";
+    steps.Reset(nullptr, caption);
+    const auto edit = [&](int step, CaptionBytesEdit change) {
+        ApplyEdit(caption, change);
+        steps.Record(step, std::move(change));
+    };
+    const auto restore = [&](int step) {
+        return steps.Restore(step, caption) ? caption : std::string("(none)");
+    };
+    edit(1, {1, "", "\n"});
+    edit(2, {2, "", "\xE2\x80\xA9"});
+    EXPECT_EQ(restore(1), "a\n");
+    EXPECT_TRUE(steps.Holds(nullptr, caption));
+    edit(3, {1, "\n", "\r"}); // two steps of the box at once
+    EXPECT_EQ(restore(2), "a\n");
+    EXPECT_EQ(restore(3), "a\r");
+    EXPECT_EQ(restore(0), "a");
     // A step the box stood at without an edit of its text stands at the one before.
-    steps.Record(5, u"b");
-    EXPECT_EQ(steps.Restore(4), u"a");
-    EXPECT_FALSE(steps.Holds(nullptr, u"b"));
+    edit(5, {0, "a", "bc"});
+    EXPECT_EQ(restore(4), "a");
+    EXPECT_EQ(restore(5), "bc");
+    EXPECT_FALSE(steps.Holds(nullptr, "b"));
+    // A caption that the steps did not lead to is left as it is.
+    std::string other = "bd";
+    EXPECT_FALSE(steps.Restore(0, other));
+    EXPECT_EQ(other, "bd");
+    EXPECT_EQ(steps.Step(), 5);
+}
+
+// The box's undo stops inside an edit it reported as one: the step in between is put in, and
+// the steps on both sides of it still give their captions.
+TEST(CaptionSteps, AStepInsideAnEditIsPutIn)
+{
+    CaptionSteps steps;
+    std::string caption = "x";
+    steps.Reset(nullptr, caption);
+    CaptionBytesEdit typed{1, "", "yz"};
+    ApplyEdit(caption, typed);
+    steps.Record(2, typed);
+    const CaptionBytesEdit half{2, "z", ""};
+    ApplyEdit(caption, half);
+    ASSERT_TRUE(steps.Put(1, caption, half));
+    for (const auto& [step, expected] :
+         std::vector<std::pair<int, std::string>>{{0, "x"}, {2, "xyz"}, {1, "xy"}, {2, "xyz"}}) {
+        ASSERT_TRUE(steps.Restore(step, caption)) << step;
+        EXPECT_EQ(caption, expected) << step;
+    }
 }
 
 // The change between two texts of the box, applied to the caption the box shows.
