@@ -285,7 +285,7 @@ key_pair pair_of(const std::string& key)
     return {type_letter, undo, {}};
 }
 
-// Times `key` `count` times in `box` with the caret in the middle of its text; false when a
+// Times `key` once an iteration in `box`, the caret where it is; false when a
 // pair did not leave the text's length as it was.
 bool time_keys(benchmark::State& state, QPlainTextEdit* box, const std::string& key,
                std::vector<double>& seconds)
