@@ -99,11 +99,12 @@ CaptionBytesEdit EditBetween(std::string_view before, std::string_view after)
 
 std::optional<LocalCaptionEdit> CaptionEditAt(std::string_view caption, std::size_t start,
                                               std::size_t removed, std::u16string_view inserted,
-                                              LineBreak typed_break)
+                                              LineBreak typed_break, CaptionPlace known)
 {
-    // The character before the change, then the change's own characters, then one more.
-    CaptionPlace before;
-    CaptionPlace at;
+    // The character before the change, then the change's own characters, then one more. A
+    // known place serves only if at least one character lies between it and the change.
+    CaptionPlace at = known.box < start && known.byte <= caption.size() ? known : CaptionPlace{};
+    CaptionPlace before = at;
     WalkTo(caption, at, start, before);
     if (at.box != start)
         return std::nullopt;
@@ -151,16 +152,20 @@ bool ReadsAsShown(std::string_view caption, std::u16string_view lines, CaptionPl
     }
 }
 
-CaptionPlace PlaceBefore(std::string_view caption, std::size_t byte, std::size_t box)
+CaptionPlace PlaceBefore(std::string_view caption, std::size_t byte, std::size_t box,
+                         CaptionPlace known)
 {
-    CaptionPlace previous;
-    CaptionPlace place;
+    const bool from_known = known.byte < byte && known.box < box && known.byte <= caption.size();
+    CaptionPlace previous = from_known ? known : CaptionPlace{};
+    CaptionPlace place = previous;
+    bool stepped = false;
     while (place.byte < caption.size()) {
         if (place.byte + 8 <= byte && place.box + 8 <= box && caption.size() - place.byte >= 8 &&
             PlainWord(caption.data() + place.byte)) {
             place.byte += 8;
             place.box += 8;
             previous = {place.byte - 1, place.box - 1};
+            stepped = true;
             continue;
         }
         const Unit unit = UnitAt(caption, place.byte);
@@ -169,21 +174,28 @@ CaptionPlace PlaceBefore(std::string_view caption, std::size_t byte, std::size_t
         previous = place;
         place.byte += unit.bytes;
         place.box += unit.length;
+        stepped = true;
     }
+    // The known place was the last one before the change: the character before it is needed.
+    if (from_known && !stepped)
+        return PlaceBefore(caption, byte, box);
     return previous;
 }
 
 CaptionBytesEdit ApplyBoxChange(std::string& caption, std::size_t start, std::size_t removed,
                                 std::u16string_view inserted, std::u16string_view lines,
-                                LineBreak typed_break)
+                                LineBreak typed_break, CaptionPlace& known)
 {
-    if (auto local = CaptionEditAt(caption, start, removed, inserted, typed_break)) {
+    if (auto local = CaptionEditAt(caption, start, removed, inserted, typed_break, known)) {
         ApplyEdit(caption, local->edit);
         if (ReadsAsShown(caption, lines, local->from, start + inserted.size(),
-                         local->edit.at + local->edit.inserted.size()))
+                         local->edit.at + local->edit.inserted.size())) {
+            known = local->from;
             return std::move(local->edit);
+        }
         TakeBackEdit(caption, local->edit);
     }
+    known = {};
     // The whole caption compared once: it always reads as the box shows it.
     const std::u16string before = win32::utf::utf8_to_utf16(caption);
     std::u16string edited = CaptionAfterChange(before, start, removed, inserted, typed_break);

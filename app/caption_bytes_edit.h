@@ -38,9 +38,11 @@ struct LocalCaptionEdit {
     CaptionBytesEdit edit;
     CaptionPlace from;
 };
+// `known` is a place of `caption` the walk may start from (nothing before it changed since it
+// was found).
 std::optional<LocalCaptionEdit> CaptionEditAt(std::string_view caption, std::size_t start,
                                               std::size_t removed, std::u16string_view inserted,
-                                              LineBreak typed_break);
+                                              LineBreak typed_break, CaptionPlace known = {});
 
 // Whether `caption` reads as the box's text `lines` from `from` (a place one character before
 // anything that changed) to past `box_until` of the box's text and `byte_until` of the
@@ -51,12 +53,15 @@ bool ReadsAsShown(std::string_view caption, std::u16string_view lines, CaptionPl
 
 // The place one character before the first character of `caption` that reaches `byte` or
 // the box's position `box`: where a check of a change there can begin.
-CaptionPlace PlaceBefore(std::string_view caption, std::size_t byte, std::size_t box);
+CaptionPlace PlaceBefore(std::string_view caption, std::size_t byte, std::size_t box,
+                         CaptionPlace known = {});
 
 // Applies the box's change to `caption` (at `start` of the box's text, `removed` characters
 // gave way to `inserted`; the box now shows `lines`) and gives the edit it made. Worked out on
 // the characters around the change; where that would not read as the box shows it, the whole
 // caption is compared once.
+// `known` is a place to walk from, and becomes the place before the change (nothing before
+// it changed) for the next one.
 CaptionBytesEdit ApplyBoxChange(std::string& caption, std::size_t start, std::size_t removed,
                                 std::u16string_view inserted, std::u16string_view lines,
-                                LineBreak typed_break);
+                                LineBreak typed_break, CaptionPlace& known);

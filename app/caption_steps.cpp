@@ -38,6 +38,7 @@ void CaptionSteps::Reset(const trovix::json::node* item, std::string_view captio
     first_ = step;
     step_ = step;
     size_ = caption.size();
+    known_ = {};
 }
 
 bool CaptionSteps::Holds(const trovix::json::node* item, std::string_view caption) const
@@ -66,54 +67,59 @@ void CaptionSteps::Record(int step, CaptionBytesEdit edit)
 bool CaptionSteps::walk(int step, std::string& caption,
                         std::pair<std::size_t, std::size_t>& changed) const
 {
-    bool first = true;
-    const auto undo = [&](const CaptionBytesEdit& edit) {
-        if (!::Holds(caption, edit.at, edit.inserted))
+    // Each edit is checked against the bytes it expects; at the first that does not fit, the
+    // ones made are taken back, so the caption is as it was.
+    std::vector<std::pair<const CaptionBytesEdit*, bool>> made; // the edit, taken back
+    const auto step_over = [&](const CaptionBytesEdit& edit, bool back) {
+        const std::string& there = back ? edit.inserted : edit.removed;
+        const std::string& put = back ? edit.removed : edit.inserted;
+        if (!::Holds(caption, edit.at, there))
             return false;
-        TakeBackEdit(caption, edit);
-        Widen(changed, edit.at, edit.inserted.size(), edit.removed.size(), first);
-        first = false;
+        caption.replace(edit.at, there.size(), put);
+        Widen(changed, edit.at, there.size(), put.size(), made.empty());
+        made.emplace_back(&edit, back);
         return true;
     };
-    const auto redo = [&](const CaptionBytesEdit& edit) {
-        if (!::Holds(caption, edit.at, edit.removed))
-            return false;
-        ApplyEdit(caption, edit);
-        Widen(changed, edit.at, edit.removed.size(), edit.inserted.size(), first);
-        first = false;
+    const auto fits = [&] {
+        if (step < step_) {
+            const auto end = edits_.upper_bound(step);
+            for (auto it = edits_.upper_bound(step_); it != end;) {
+                --it;
+                for (auto edit = it->second.rbegin(); edit != it->second.rend(); ++edit)
+                    if (!step_over(*edit, true))
+                        return false;
+            }
+        } else {
+            const auto end = edits_.upper_bound(step);
+            for (auto it = edits_.upper_bound(step_); it != end; ++it)
+                for (const CaptionBytesEdit& edit : it->second)
+                    if (!step_over(edit, false))
+                        return false;
+        }
         return true;
     };
     changed = {0, 0};
-    if (step < step_) {
-        const auto end = edits_.upper_bound(step);
-        for (auto it = edits_.upper_bound(step_); it != end;) {
-            --it;
-            for (auto edit = it->second.rbegin(); edit != it->second.rend(); ++edit)
-                if (!undo(*edit))
-                    return false;
-        }
-    } else {
-        const auto end = edits_.upper_bound(step);
-        for (auto it = edits_.upper_bound(step_); it != end; ++it)
-            for (const CaptionBytesEdit& edit : it->second)
-                if (!redo(edit))
-                    return false;
+    if (fits())
+        return true;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        if (it->second)
+            ApplyEdit(caption, *it->first);
+        else
+            TakeBackEdit(caption, *it->first);
     }
-    return true;
+    return false;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> CaptionSteps::Restore(int step,
                                                                          std::string& caption)
 {
-    if (step < first_ || caption.size() != size_)
-        return std::nullopt;
-    std::string walked = caption;
     std::pair<std::size_t, std::size_t> changed;
-    if (!walk(step, walked, changed))
+    if (step < first_ || caption.size() != size_ || !walk(step, caption, changed))
         return std::nullopt;
-    caption = std::move(walked);
     size_ = caption.size();
     step_ = step;
+    if (changed.first < known_.byte)
+        known_ = {};
     return changed;
 }
 

@@ -22,6 +22,13 @@ public:
     bool Holds(const trovix::json::node* item, std::string_view caption) const;
     // The step the caption stands at.
     int Step() const { return step_; }
+    // A place of `caption` before which nothing changed since it was found, where the walk to
+    // the next change may start; the start when `caption` is not the one the steps led to.
+    CaptionPlace Known(std::string_view caption) const
+    {
+        return caption.size() == size_ ? known_ : CaptionPlace{};
+    }
+    void SetKnown(CaptionPlace place) { known_ = place; }
     // An edit brought the box to `step`, changing the caption by `edit`: the steps it could
     // have redone are gone.
     void Record(int step, CaptionBytesEdit edit);
@@ -46,4 +53,5 @@ private:
     int first_ = 0;
     int step_ = 0;
     std::size_t size_ = 0;
+    CaptionPlace known_;
 };

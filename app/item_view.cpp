@@ -164,13 +164,15 @@ void TItemView::MemoChange(TObject* Sender)
     const TMemoChange& change = memo->GetLastChange();
     const std::u16string_view lines = memo->GetLines();
     if (!change.UndoRedo || !row->RestoreCaptionStep(caption, change, lines)) {
+        CaptionPlace known = row->FCaptionSteps.Known(caption);
         const CaptionBytesEdit edit =
             ApplyBoxChange(caption, std::size_t(change.Start), std::size_t(change.RemovedLength),
-                           change.Inserted.view(), lines, row->FLineBreak);
+                           change.Inserted.view(), lines, row->FLineBreak, known);
         if (!change.UndoRedo)
             row->FCaptionSteps.Record(change.UndoStep, edit);
         else if (!row->FCaptionSteps.Put(change.UndoStep, caption, edit))
             row->FCaptionSteps.Reset(row->FItem, caption, change.UndoStep);
+        row->FCaptionSteps.SetKnown(known);
     }
     if (node* const modified = MakeTypedNode(row->FItem, "modified", jt_boolean)) {
         modified->data.set_type(jt_boolean);
@@ -187,13 +189,17 @@ bool TItemView::RestoreCaptionStep(std::string& caption, const TMemoChange& chan
                                    std::u16string_view lines)
 {
     const int from = FCaptionSteps.Step();
+    const CaptionPlace known = FCaptionSteps.Known(caption);
     const auto changed = FCaptionSteps.Restore(change.UndoStep, caption);
     if (!changed)
         return false;
-    const CaptionPlace place = PlaceBefore(caption, changed->first, std::size_t(change.Start));
+    const CaptionPlace place = PlaceBefore(caption, changed->first, std::size_t(change.Start),
+                                           changed->first < known.byte ? CaptionPlace{} : known);
     if (ReadsAsShown(caption, lines, place,
-                     std::size_t(change.Start) + change.Inserted.view().size(), changed->second))
+                     std::size_t(change.Start) + change.Inserted.view().size(), changed->second)) {
+        FCaptionSteps.SetKnown(place);
         return true;
+    }
     // The box's undo stopped elsewhere than a step of ours: back to where the caption was.
     FCaptionSteps.Restore(from, caption);
     return false;
