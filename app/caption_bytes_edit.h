@@ -10,11 +10,19 @@
 
 #include "app/line_breaks.h"
 
-// One change of a caption's bytes: at `at`, `removed` gave way to `inserted`.
+// A place in a caption: its byte and the position of the box's text there.
+struct CaptionPlace {
+    std::size_t byte = 0;
+    std::size_t box = 0;
+};
+
+// One change of a caption's bytes: at `at`, `removed` gave way to `inserted`. `before` is a
+// place of the caption before `at`, where a walk to the edit may start.
 struct CaptionBytesEdit {
     std::size_t at = 0;
     std::string removed;
     std::string inserted;
+    CaptionPlace before{};
 };
 
 void ApplyEdit(std::string& caption, const CaptionBytesEdit& edit);
@@ -22,12 +30,6 @@ void TakeBackEdit(std::string& caption, const CaptionBytesEdit& edit);
 
 // The bytes that differ between `before` and `after`, as one edit.
 CaptionBytesEdit EditBetween(std::string_view before, std::string_view after);
-
-// A place in a caption: its byte and the position of the box's text there.
-struct CaptionPlace {
-    std::size_t byte = 0;
-    std::size_t box = 0;
-};
 
 // The edit that the box's change (at `start` of the box's text, `removed` characters gave way
 // to `inserted`) makes to `caption`, worked out on the characters it touches and one on each

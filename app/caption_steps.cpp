@@ -65,17 +65,22 @@ void CaptionSteps::Record(int step, CaptionBytesEdit edit)
 }
 
 bool CaptionSteps::walk(int step, std::string& caption,
-                        std::pair<std::size_t, std::size_t>& changed) const
+                        std::pair<std::size_t, std::size_t>& changed, CaptionPlace& hint) const
 {
     // Each edit is checked against the bytes it expects; at the first that does not fit, the
     // ones made are taken back, so the caption is as it was.
     std::vector<std::pair<const CaptionBytesEdit*, bool>> made; // the edit, taken back
+    std::size_t lowest = 0;
     const auto step_over = [&](const CaptionBytesEdit& edit, bool back) {
         const std::string& there = back ? edit.inserted : edit.removed;
         const std::string& put = back ? edit.removed : edit.inserted;
         if (!::Holds(caption, edit.at, there))
             return false;
         caption.replace(edit.at, there.size(), put);
+        if (made.empty() || edit.at < lowest) {
+            lowest = edit.at;
+            hint = edit.before.byte < edit.at ? edit.before : CaptionPlace{};
+        }
         Widen(changed, edit.at, there.size(), put.size(), made.empty());
         made.emplace_back(&edit, back);
         return true;
@@ -114,12 +119,13 @@ std::optional<std::pair<std::size_t, std::size_t>> CaptionSteps::Restore(int ste
                                                                          std::string& caption)
 {
     std::pair<std::size_t, std::size_t> changed;
-    if (step < first_ || caption.size() != size_ || !walk(step, caption, changed))
+    CaptionPlace hint;
+    if (step < first_ || caption.size() != size_ || !walk(step, caption, changed, hint))
         return std::nullopt;
     size_ = caption.size();
     step_ = step;
-    if (changed.first < known_.byte)
-        known_ = {};
+    // The place before the first edit made is one before which nothing changed.
+    known_ = hint.byte <= changed.first ? hint : CaptionPlace{};
     return changed;
 }
 
@@ -129,7 +135,8 @@ bool CaptionSteps::Put(int step, std::string_view caption, const CaptionBytesEdi
     std::string known(caption);
     TakeBackEdit(known, edit);
     std::pair<std::size_t, std::size_t> changed;
-    if (step < first_ || known.size() != size_ || !walk(step, known, changed))
+    CaptionPlace hint;
+    if (step < first_ || known.size() != size_ || !walk(step, known, changed, hint))
         return false;
     CaptionBytesEdit to_caption = EditBetween(known, caption);
     // The step after it keeps making its own caption: from this one, through the known one.

@@ -43,7 +43,8 @@ public:
 
 private:
     // Applies the steps from the current one to `step` to `caption`, noting the bytes changed.
-    bool walk(int step, std::string& caption, std::pair<std::size_t, std::size_t>& changed) const;
+    bool walk(int step, std::string& caption, std::pair<std::size_t, std::size_t>& changed,
+              CaptionPlace& hint) const;
 
     const trovix::json::node* item_ = nullptr;
     // The edits that make each step's caption from the caption of the step before it. Steps

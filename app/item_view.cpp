@@ -189,12 +189,11 @@ bool TItemView::RestoreCaptionStep(std::string& caption, const TMemoChange& chan
                                    std::u16string_view lines)
 {
     const int from = FCaptionSteps.Step();
-    const CaptionPlace known = FCaptionSteps.Known(caption);
     const auto changed = FCaptionSteps.Restore(change.UndoStep, caption);
     if (!changed)
         return false;
     const CaptionPlace place = PlaceBefore(caption, changed->first, std::size_t(change.Start),
-                                           changed->first < known.byte ? CaptionPlace{} : known);
+                                           FCaptionSteps.Known(caption));
     if (ReadsAsShown(caption, lines, place,
                      std::size_t(change.Start) + change.Inserted.view().size(), changed->second)) {
         FCaptionSteps.SetKnown(place);
