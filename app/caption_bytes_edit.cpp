@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "app/caption_edit.h"
 #include "win32/utf.h"
@@ -71,6 +72,24 @@ void WalkTo(std::string_view caption, CaptionPlace& place, std::size_t box, Capt
     }
 }
 
+// The place one character before `place`, found backwards; none at the start, or where the
+// bytes before it do not read back as one character ending there.
+std::optional<CaptionPlace> PlaceBack(std::string_view caption, CaptionPlace place)
+{
+    if (place.byte == 0 || place.byte > caption.size())
+        return std::nullopt;
+    std::size_t at = place.byte - 1;
+    while (at > 0 && place.byte - at < 4 &&
+           (static_cast<unsigned char>(caption[at]) & 0xC0) == 0x80)
+        --at;
+    if (caption[at] == '\n' && at > 0 && caption[at - 1] == '\r')
+        --at;
+    const Unit unit = UnitAt(caption, at);
+    if (at + unit.bytes != place.byte || unit.length > place.box)
+        return std::nullopt;
+    return CaptionPlace{at, place.box - unit.length};
+}
+
 } // namespace
 
 void ApplyEdit(std::string& caption, const CaptionBytesEdit& edit)
@@ -126,6 +145,8 @@ std::optional<LocalCaptionEdit> CaptionEditAt(std::string_view caption, std::siz
     local.edit.at = before.byte;
     local.edit.removed.assign(window);
     local.edit.inserted = win32::utf::utf16_to_utf8(changed);
+    // A walk to undo the edit needs a character before the one it starts with.
+    local.edit.before = PlaceBack(caption, before).value_or(CaptionPlace{});
     return local;
 }
 
@@ -178,7 +199,7 @@ CaptionPlace PlaceBefore(std::string_view caption, std::size_t byte, std::size_t
     }
     // The known place was the last one before the change: the character before it is needed.
     if (from_known && !stepped)
-        return PlaceBefore(caption, byte, box);
+        return PlaceBack(caption, known).value_or(CaptionPlace{});
     return previous;
 }
 
