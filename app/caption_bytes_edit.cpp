@@ -209,7 +209,9 @@ CaptionBytesEdit ApplyBoxChange(std::string& caption, std::size_t start, std::si
 {
     if (auto local = CaptionEditAt(caption, start, removed, inserted, typed_break, known)) {
         ApplyEdit(caption, local->edit);
-        if (ReadsAsShown(caption, lines, local->from, start + inserted.size(),
+        // The rules may rewrite the character before the change: the check begins one
+        // character earlier, where a CR there could meet a new LF.
+        if (ReadsAsShown(caption, lines, local->edit.before, start + inserted.size(),
                          local->edit.at + local->edit.inserted.size())) {
             known = local->from;
             return std::move(local->edit);

@@ -47,7 +47,7 @@ std::optional<LocalCaptionEdit> CaptionEditAt(std::string_view caption, std::siz
                                               LineBreak typed_break, CaptionPlace known = {});
 
 // Whether `caption` reads as the box's text `lines` from `from` (a place one character before
-// anything that changed) to past `box_until` of the box's text and `byte_until` of the
+// anything that changed, whose character is as it was) to past `box_until` of the box's text and `byte_until` of the
 // caption, and one character more: with everything outside that stretch as it was before, the
 // whole caption then reads as the box shows it.
 bool ReadsAsShown(std::string_view caption, std::u16string_view lines, CaptionPlace from,

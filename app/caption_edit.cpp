@@ -117,6 +117,12 @@ std::u16string CaptionAfterChange(std::u16string_view caption, std::size_t start
             AppendBreak(typed, typed_break == LineBreak::lf ? LineBreak::crlf : typed_break);
         }
     }
+    // A CR made an LF above may in turn meet a lone CR before it.
+    while (!typed.empty() && typed.front() == u'\n' && cut_start > 0 &&
+           caption[cut_start - 1] == u'\r') {
+        --cut_start;
+        typed.insert(0, 1, u'\n');
+    }
     std::u16string out;
     out.reserve(caption.size() - (cut_end - cut_start) + typed.size());
     out += caption.substr(0, cut_start);

@@ -381,6 +381,10 @@ TEST(CaptionAfterChange, AppliesTheChangeAtItsPlace)
          u"a\r\r\nb"},
         {"a CR typed before a lone LF", u"a\nb", 1, 0, u"x\r\n", LineBreak::cr, u"ax\r\rb"},
         {"past the end", u"ab", 5, 3, u"x", LineBreak::crlf, u"abx"},
+        // Each lone CR made an LF would meet the lone CR before it: the run becomes LF.
+        {"an LF typed after lone CRs", u"a\n\r\rb", 6, 0, u"\r\n", LineBreak::lf, u"a\n\n\n\nb"},
+        {"the X between lone CRs and an LF deleted", u"\r\rX\nb", 4, 1, u"", LineBreak::lf,
+         u"\n\n\nb"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CaptionAfterChange(c.caption, c.start, c.removed, c.inserted, c.typed_break),
