@@ -69,8 +69,8 @@ enum class Step {
     del,              //
     paste,            // Ctrl+V of a text from the clipboard
     select_all,       // Ctrl+A, then a key's text
-    undo,             // Ctrl+Z, or the menu's "Rückgängig"
-    redo,             // Ctrl+Shift+Z or Ctrl+Y, or the menu's "Wiederherstellen"
+    undo,             // Ctrl+Z, or "Rückgängig" of the box's own menu
+    redo,             // Ctrl+Shift+Z or Ctrl+Y, or the box's "Wiederherstellen"
     scroll,           // the row scrolled away and back
     save,             // "Änderung speichern" in one of the four settings
     paste_at_start,   // Ctrl+Home, then Ctrl+V
@@ -392,6 +392,9 @@ constexpr std::uint8_t left = 0;          // move: Left
 constexpr std::uint8_t right = 1;         // move: Right
 constexpr std::uint8_t typed_y = 16;      // type: "y"
 constexpr std::uint8_t pasted_x = 16;     // paste: "x"
+// A caption whose one break is U+2029.
+const std::string a_u2029_b = "a\xE2\x80\xA9"
+                              "b";
 
 const std::vector<std::uint8_t> seeds[] = {
     Input(1, "a\r\nb\nc\rd", {{Step::select_all, 0}, {Step::undo, by_key}, {Step::save, 1}}),
@@ -468,33 +471,15 @@ const std::vector<std::uint8_t> seeds[] = {
            {Step::move, 0},
            {Step::del, 0}}),
     // A paste at the very start keeps the first break as it was.
-    Input(1,
-          "a\xE2\x80\xA9"
-          "b",
-          {{Step::paste_at_start, pasted_x}, {Step::save, 1}}),
+    Input(1, a_u2029_b, {{Step::paste_at_start, pasted_x}, {Step::save, 1}}),
     Input(1, "a\nb\r\nc", {{Step::paste_at_start, pasted_x}, {Step::save, 1}}),
     Input(1, "\xEF\xB7\x90", {{Step::paste_at_start, pasted_x}, {Step::save, 1}}),
     // A break typed or pasted over a selected break takes its place as the caption's kind.
-    Input(1,
-          "a\xE2\x80\xA9"
-          "b",
-          {{Step::move, right}, {Step::move, right + shift}, {Step::enter, 0}}),
-    Input(1,
-          "a\xE2\x80\xA9"
-          "b",
-          {{Step::move, right}, {Step::move, right + shift}, {Step::enter, 1}}),
-    Input(1,
-          "a\xE2\x80\xA9"
-          "b",
-          {{Step::break_over_break, 2}}),
-    Input(1,
-          "a\xE2\x80\xA9"
-          "b",
-          {{Step::break_over_break, 3 + 8}}),
-    Input(1,
-          "a\xE2\x80\xA9"
-          "b",
-          {{Step::break_over_break, 4}}),
+    Input(1, a_u2029_b, {{Step::move, right}, {Step::move, right + shift}, {Step::enter, 0}}),
+    Input(1, a_u2029_b, {{Step::move, right}, {Step::move, right + shift}, {Step::enter, 1}}),
+    Input(1, a_u2029_b, {{Step::break_over_break, 2}}),
+    Input(1, a_u2029_b, {{Step::break_over_break, 3 + 8}}),
+    Input(1, a_u2029_b, {{Step::break_over_break, 4}}),
     Input(1, "a\nb\r\nc", {{Step::caret, 1}, {Step::move, right + shift}, {Step::enter, 0}}),
     Input(1, "a\nb\r\nc", {{Step::break_over_break, 5}}),
     // The menu's undo of all captions starts the box's undo afresh.
@@ -519,6 +504,9 @@ const std::vector<std::uint8_t> seeds[] = {
            {Step::undo, by_key},
            {Step::redo, 1},
            {Step::undo, 1}}),
+    Input(
+        1, "ab",
+        {{Step::type, typed_y}, {Step::undo, by_key}, {Step::menu_undo, 0}, {Step::redo, by_key}}),
 };
 
 } // namespace
