@@ -91,21 +91,18 @@ const char16_t* const pasted_texts[] = {
     u"\u00E4\n", u"\r\n\r\n\r", u"\uFEFFa", u"b",           u"x",
 };
 
-// A break put over a selected break: typed or pasted.
+// A break put over a selected break: Enter, a key's text or a paste.
 struct BreakKey {
+    enum { enter, key, paste } how;
     std::u16string_view text;
-    bool pasted;
-    Qt::KeyboardModifiers modifiers;
+    Qt::KeyboardModifiers modifiers = {};
 };
 
 const BreakKey break_keys[] = {
-    {u"\r", false, Qt::NoModifier},
-    {u"\r", false, Qt::ShiftModifier},
-    {u"\r\n", true, {}},
-    {u"\r", true, {}},
-    {u"\u2029", true, {}},
-    {u"\n", true, {}},
-    {u"\uFDD1", true, {}},
+    {BreakKey::enter, u"\r"},     {BreakKey::enter, u"\r", Qt::ShiftModifier},
+    {BreakKey::paste, u"\r\n"},   {BreakKey::paste, u"\r"},
+    {BreakKey::paste, u"\u2029"}, {BreakKey::paste, u"\n"},
+    {BreakKey::paste, u"\uFDD1"}, {BreakKey::key, u"\u2029"},
 };
 
 struct MoveKey {
@@ -251,8 +248,8 @@ public:
         characters_.erase(characters_.begin() + std::ptrdiff_t(start),
                           characters_.begin() + std::ptrdiff_t(end));
         characters_.insert(characters_.begin() + std::ptrdiff_t(start), put.begin(), put.end());
-        // A lone CR before a lone LF would read back as one break: the one that is not of the
-        // caption's kind takes it.
+        // A lone CR before a lone LF would read back as one break: the LF (with LF breaks, the
+        // CR) becomes a break of the caption's kind.
         for (std::size_t at = 0; at + 1 < characters_.size(); ++at) {
             if (characters_[at] == u"\r" && characters_[at + 1] == u"\n") {
                 if (kind == LineBreak::lf)
@@ -288,8 +285,8 @@ public:
             characters_ = CharactersOf(stored);
             steps_.emplace(step, characters_);
         }
-        // Outside the steps since the box began to show the caption the undo must not reach:
-        // the caption stays.
+        // Otherwise the box went past the steps since it began to show the caption, which its
+        // undo must not reach: the caption stays.
         Remember();
     }
 
@@ -482,6 +479,7 @@ const std::vector<std::uint8_t> seeds[] = {
     Input(1, a_u2029_b, {{Step::break_over_break, 4}}),
     Input(1, "a\nb\r\nc", {{Step::caret, 1}, {Step::move, right + shift}, {Step::enter, 0}}),
     Input(1, "a\nb\r\nc", {{Step::break_over_break, 5}}),
+    Input(1, "\n\r", {{Step::break_over_break, 7}}),
     // The menu's undo of all captions starts the box's undo afresh.
     Input(1,
           "a\xE2\x80\xA9"
@@ -674,8 +672,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const BreakKey& key = break_keys[(detail & 7) % std::size(break_keys)];
             put = key.text;
-            if (key.pasted)
+            if (key.how == BreakKey::paste)
                 Paste(editor, key.text);
+            else if (key.how == BreakKey::key)
+                TypeText(editor, key.text);
             else
                 Click(editor, Qt::Key_Return, key.modifiers, QStringLiteral("\r"));
             break;
