@@ -12,10 +12,11 @@
 // becoming a break of the caption's kind; the rest stays as it was. Only the selection before
 // a key and, for Backspace and Delete, how many characters the document lost are read from
 // the box. A copy of the list is kept at each position of the box's undo; an undo or redo
-// takes the copy of where it went, and the box's undo starts afresh where the rules say. After
-// every key the stored caption must be the model's, the box must show it, and every save must
-// write the model's bytes. A caption file that cannot be read shows empty and keeps its bytes,
-// whatever is typed.
+// takes the copy of where it went, and the box's undo starts afresh where the rules say (the
+// row scrolled away and back, the menu's undo changing the caption). After every key the
+// stored caption must be the model's, the box must show it, and every save must write the
+// model's bytes. A caption file that cannot be read shows empty and keeps its bytes, whatever
+// is typed.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -249,13 +250,18 @@ public:
                           characters_.begin() + std::ptrdiff_t(end));
         characters_.insert(characters_.begin() + std::ptrdiff_t(start), put.begin(), put.end());
         // A lone CR before a lone LF would read back as one break: the LF (with LF breaks, the
-        // CR) becomes a break of the caption's kind.
-        for (std::size_t at = 0; at + 1 < characters_.size(); ++at) {
-            if (characters_[at] == u"\r" && characters_[at + 1] == u"\n") {
-                if (kind == LineBreak::lf)
-                    characters_[at] = u"\n";
-                else
-                    characters_[at + 1] = BreakOf(kind);
+        // CR) becomes a break of the caption's kind, until no such pair is left (a CR made LF
+        // may meet a lone CR before it).
+        for (bool again = true; again;) {
+            again = false;
+            for (std::size_t at = 0; at + 1 < characters_.size(); ++at) {
+                if (characters_[at] == u"\r" && characters_[at + 1] == u"\n") {
+                    if (kind == LineBreak::lf)
+                        characters_[at] = u"\n";
+                    else
+                        characters_[at + 1] = BreakOf(kind);
+                    again = true;
+                }
             }
         }
         Remember();
@@ -480,7 +486,8 @@ const std::vector<std::uint8_t> seeds[] = {
     Input(1, "a\nb\r\nc", {{Step::caret, 1}, {Step::move, right + shift}, {Step::enter, 0}}),
     Input(1, "a\nb\r\nc", {{Step::break_over_break, 5}}),
     Input(1, "\n\r", {{Step::break_over_break, 7}}),
-    // The menu's undo of all captions starts the box's undo afresh.
+    // The menu's undo of all captions with nothing to take back leaves the box's undo as it
+    // was: one box undo after it takes back one step.
     Input(1,
           "a\xE2\x80\xA9"
           "b\xE2\x80\xA9"
@@ -708,15 +715,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             model.Restart(document().availableUndoSteps());
             break;
         }
-        case Step::menu_undo:
+        case Step::menu_undo: {
+            const std::u16string before = model.Caption();
             form.Rck1Click(form.Rck1);
             same_box();
             // Without a checkpoint there is nothing to undo. What a save's checkpoint gives
-            // back is left to the tests of that undo: the model goes on from it.
+            // back is left to the tests of that undo: the model goes on from it. An undo that
+            // changes the caption starts the box's undo afresh; one that leaves it as it was
+            // leaves the box's undo too.
             if (checkpoint)
                 model.Take(Caption(item));
-            model.Restart(document().availableUndoSteps());
+            if (model.Caption() != before)
+                model.Restart(document().availableUndoSteps());
             break;
+        }
         case Step::save:
             save(detail % 4);
             break;
