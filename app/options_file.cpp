@@ -12,6 +12,7 @@
 #include "app/Lumivant_MainUnit.h"
 #include "app/session_document.h"
 #include "app/session_file.h"
+#include "trovix/atomic_batch.h"
 #include "trovix/encoding.h"
 #include "trovix/filesystem.h"
 #include "trovix/json/node_path.h"
@@ -182,6 +183,8 @@ void TLumivant_MainForm::LoadOptions()
 {
     try {
         const trovix::path_t file = OptionsFilePath(FConfigFolder);
+        // What a crash while option.json was written left beside it.
+        trovix::remove_stale_temporaries(FConfigFolder);
         FOptionsUnreadable = false;
         if (!LoadOptionsFile(file, FOptions)) {
             FOptionsUnreadable = IsKeptOptionsFile(file);

@@ -53,7 +53,8 @@ SaveAnswer SaveAnswerOf(int modal_result);
 // another folder, so it is never opened. True when the path, '\' taken as a character of a
 // name, is a directory (the user chose it); false when there is no such folder.
 bool IsFolderNamedWithBackslash(const trovix::path_t& folder);
-// The message that refuses it, naming the folder as the system does, '\' and all.
+// The message that refuses it, naming the folder as the system does, '\' and all, and its
+// 8-bit bytes as the rows show them (ShownName).
 UnicodeString BackslashFolderMessage(const trovix::path_t& folder);
 
 // The message after a session file could not be read and was kept under `kept_as`.

@@ -197,7 +197,7 @@ UnicodeString BackslashFolderMessage(const trovix::path_t& folder)
     // Not display_path: it would show the '\' of the name as a separator.
     return Format(u"Dieser Ordner kann nicht geöffnet werden, weil sein Name einen "
                   u"umgekehrten Schrägstrich (\\) enthält:\n%s",
-                  {UnicodeString(std::u16string(folder))});
+                  {UnicodeString(ShownName(folder))});
 }
 
 UnicodeString UnreadableSessionMessage(const trovix::path_t& kept_as)

@@ -15,6 +15,7 @@
 
 #include "trovix/not_copyable.h"
 #include "win32/native_path.h"
+#include "win32/utf.h"
 
 namespace trovix {
 
@@ -59,7 +60,7 @@ std::optional<std::string> resolve_target(std::string path, struct stat& info, b
         if (!S_ISLNK(info.st_mode)) {
             exists = true;
             if (!S_ISREG(info.st_mode)) {
-                error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+                error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO; // as open_regular_file
                 return std::nullopt;
             }
             return path;
@@ -78,15 +79,25 @@ std::optional<std::string> resolve_target(std::string path, struct stat& info, b
 }
 
 // The target's name as far as it fits into a temporary's name of at most NAME_MAX bytes
-// beside the `extra` bytes; cut between characters, not inside one.
+// beside the `extra` bytes; cut between characters, not inside one. Bytes that are not
+// UTF-8 (an 8-bit name) count one by one, so the part is never empty.
 std::string name_part(const std::string& target, std::size_t extra)
 {
     std::string name = name_of(target);
-    if (name.size() + extra <= NAME_MAX)
+    const std::size_t room = NAME_MAX - extra;
+    if (name.size() <= room)
         return name;
-    std::size_t length = NAME_MAX - extra;
-    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
-        --length;
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < room;) {
+        bool valid = true;
+        const std::size_t start = at;
+        win32::utf::decode_utf8(name, at, valid);
+        if (!valid)
+            at = start + 1;
+        if (at > room)
+            break;
+        length = at;
+    }
     name.resize(length);
     return name;
 }
@@ -147,9 +158,10 @@ void _intern::inject_atomic_file_fault(atomic_file_fault fault) noexcept
 
 bool is_temporary_name(std::string_view name) noexcept
 {
-    // "." name "." random ".tmp", the name not empty.
+    // "." name "." random ".tmp". The name part may be empty: earlier versions cut an 8-bit
+    // name to nothing, and what a crash left of such a save must go too.
     constexpr std::size_t fixed = 1 + 1 + random_length + temporary_suffix.size();
-    if (name.size() <= fixed || name.front() != '.' || !name.ends_with(temporary_suffix))
+    if (name.size() < fixed || name.front() != '.' || !name.ends_with(temporary_suffix))
         return false;
     name.remove_suffix(temporary_suffix.size());
     const std::string_view random = name.substr(name.size() - random_length);
@@ -219,6 +231,7 @@ atomic_file::atomic_file(std::u16string_view target)
     temporary_ = std::move(temporary);
     fail_sync_ = fault == _intern::atomic_file_fault::sync;
     fail_rename_ = fault == _intern::atomic_file_fault::rename;
+    crash_ = fault == _intern::atomic_file_fault::crash;
 }
 
 atomic_file::~atomic_file()
@@ -242,6 +255,10 @@ bool atomic_file::rename_into_place() noexcept
         return fail(error_ != 0 ? error_ : EIO);
     if (fail_rename_)
         return fail(EACCES);
+    if (crash_) {
+        temporary_.clear(); // left behind, as by a process killed here
+        return fail(EIO);
+    }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return fail(errno);
     temporary_.clear();

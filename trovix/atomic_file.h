@@ -42,8 +42,8 @@ public:
     // The OS folder the target lies in (symbolic links resolved); empty when not open.
     const std::string& folder() const noexcept { return folder_; }
     // Why the open or the last failed step failed, as an errno value (EISDIR for a folder
-    // where the file should be, EACCES for a file without write permission, ENOSPC, ...);
-    // 0 while nothing failed.
+    // where the file should be, ENXIO for a FIFO, socket or device there, EACCES for a file
+    // without write permission, ENOSPC, ...); 0 while nothing failed.
     int error() const noexcept { return error_; }
 
 private:
@@ -60,6 +60,7 @@ private:
     bool finished_ = false;
     bool fail_sync_ = false;
     bool fail_rename_ = false;
+    bool crash_ = false;
     int error_ = 0;
 };
 
@@ -77,8 +78,10 @@ bool is_temporary_name(std::string_view name) noexcept;
 
 namespace _intern {
 // Test hook: makes the next atomic_file fail at one step, as a refused open, a full disk, a
-// failing sync or a failing rename would. Not for use outside tests.
-enum class atomic_file_fault { none, open, disk_full, sync, rename };
+// failing sync or a failing rename would; `crash` leaves the finished temporary where it is
+// instead of renaming it, as a process killed before the rename does. Not for use outside
+// tests.
+enum class atomic_file_fault { none, open, disk_full, sync, rename, crash };
 void inject_atomic_file_fault(atomic_file_fault fault) noexcept;
 } // namespace _intern
 

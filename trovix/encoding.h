@@ -65,7 +65,10 @@ u16string to_utf16(const u8string& source);
 
 // Paths stored as text (the session, option.json) hold the bytes the OS names the file with:
 // a name that is not valid UTF-8 keeps its bytes both ways (win32::from_native_name), so the
-// stored path reaches the same file again. Valid text converts as above.
+// stored path reaches the same file again. Valid text converts as above. A path that names
+// no file (an unpaired surrogate other than U+DC80..U+DCFF, or kept bytes that together form
+// UTF-8) keeps a byte 0 in the place of those units, so that it stays refused when read back
+// (win32::to_native_path) instead of naming another file.
 u8string path_to_utf8(const u16string& path);
 u16string path_from_utf8(const u8string& text);
 

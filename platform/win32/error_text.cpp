@@ -80,7 +80,8 @@ constexpr Words hresult_words[] = {
 constexpr Words errno_words[] = {
     {EROFS, u"Datenträger schreibgeschützt"},
     {EISDIR, u"ist ein Ordner"},
-    {ENOTDIR, u"ist eine Datei"}, // where a folder should be
+    {ENOTDIR, u"ist eine Datei"},        // where a folder should be
+    {ENXIO, u"keine gewöhnliche Datei"}, // a FIFO, socket or device where a file should be
     {ENOTEMPTY, u"Ordner nicht leer"},
     {EIO, u"Ein-/Ausgabefehler"},
     {EAGAIN, u"Ressource vorübergehend nicht verfügbar"},

@@ -10,8 +10,10 @@ namespace win32 {
 
 // The OS form of a library path: backslashes become '/', and U+DC80..U+DCFF standing alone
 // give back the byte of a name that is not valid UTF-8 (see from_native_name). Refused
-// (nullopt): a path that holds U+0000 or any other unpaired surrogate, which would name
-// another file than it seems to.
+// (nullopt): a path that holds U+0000 or any other unpaired surrogate, or kept bytes that
+// together form UTF-8 (U+DCC3 U+DCBC, whose file the listing names U+00FC): each would name
+// another file than it seems to. So every path given to the OS is the one from_native_name
+// gives for its bytes.
 std::optional<std::string> to_native_path(std::u16string_view path);
 // Same for a zero-terminated path; null is refused.
 std::optional<std::string> to_native_path(const char16_t* path);

@@ -126,21 +126,53 @@ std::u16string utf8_to_utf16(std::string_view text, bool* all_valid)
 
 namespace {
 
+bool is_kept_byte(char16_t unit)
+{
+    return unit >= kept_byte_first && unit <= kept_byte_last;
+}
+
+// Appends the bytes of the kept bytes text[pos..] (up to the next unit that is none) and
+// moves pos past them. Bytes that together form UTF-8 would be read back as that character,
+// not as these units: each becomes 0 instead, and false is returned.
+bool append_kept_bytes(std::string& out, std::u16string_view text, std::size_t& pos)
+{
+    std::string run;
+    for (; pos < text.size() && is_kept_byte(text[pos]); ++pos)
+        run += static_cast<char>(text[pos] - kept_byte_first + 0x80);
+    bool clean = true;
+    for (std::size_t at = 0; at < run.size();) {
+        const std::size_t start = at;
+        bool valid = true;
+        decode_utf8(run, at, valid);
+        if (valid)
+            run.replace(start, at - start, at - start, '\0');
+        clean = clean && !valid;
+    }
+    out += run;
+    return clean;
+}
+
 std::string to_utf8(std::u16string_view text, bool* all_valid, bool keep_bytes)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     bool clean = true;
     for (std::size_t pos = 0; pos < text.size();) {
-        const char16_t unit = text[pos];
+        const std::size_t start = pos;
         bool valid = true;
         const char32_t cp = decode_utf16(text, pos, valid);
-        if (!valid && keep_bytes && unit >= kept_byte_first && unit <= kept_byte_last) {
-            out += static_cast<char>(unit - kept_byte_first + 0x80);
-            continue;
+        if (valid) {
+            append_utf8(out, cp);
+        } else if (!keep_bytes) {
+            append_utf8(out, cp);
+            clean = false;
+        } else if (is_kept_byte(text[start])) {
+            pos = start;
+            clean = append_kept_bytes(out, text, pos) && clean;
+        } else {
+            out += '\0';
+            clean = false;
         }
-        append_utf8(out, cp);
-        clean = clean && valid;
     }
     if (all_valid)
         *all_valid = clean;

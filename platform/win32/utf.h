@@ -26,8 +26,11 @@ std::string utf16_to_utf8(std::u16string_view text, bool* all_valid = nullptr);
 
 // The same for bytes that name something (file names are bytes): each byte that is not part
 // of valid UTF-8 becomes the lone low surrogate U+DC80 + (byte - 0x80), and back, so such a
-// name maps back to exactly its bytes. Valid UTF-8 converts as above. Any other unpaired
-// surrogate still gives U+FFFD and clears `all_valid`.
+// name maps back to exactly its bytes. Valid UTF-8 converts as above. Towards UTF-8, a unit
+// that stands for no byte of a name gives the byte 0 (which no name holds, not U+FFFD, which
+// names another file) and clears `all_valid`: any other unpaired surrogate, and lone
+// U+DC80..U+DCFF whose bytes together form UTF-8 (U+DCC3 U+DCBC would read back as U+00FC).
+// So the UTF-8 form maps back to the same units exactly when `all_valid` stays true.
 constexpr char16_t kept_byte_first = 0xDC80;
 constexpr char16_t kept_byte_last = 0xDCFF;
 std::u16string utf8_to_utf16_keeping_bytes(std::string_view bytes);

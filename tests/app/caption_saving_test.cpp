@@ -1,5 +1,7 @@
 // Saving captions: the bytes of each encoding, what counts as saved, the history, shared
 // caption files, captions that must not be written, and the save through the window.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -339,6 +341,11 @@ TEST(CaptionSaving, EachFileThatIsNotWrittenHasItsReason)
         {"a caption file that could not be read",
          [](const PictureFolder& folder) { folder.caption("a.txt", "never shown"); },
          trovix::_intern::atomic_file_fault::none, true, "nicht lesbar"},
+        {"a FIFO where the caption goes",
+         [](const PictureFolder& folder) {
+             ASSERT_EQ(::mkfifo((folder.path() / "a.txt").c_str(), 0600), 0);
+         },
+         trovix::_intern::atomic_file_fault::none, false, "keine gewöhnliche Datei"},
     };
     for (const ReasonCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -460,6 +467,14 @@ struct SaveWindow : MainWindowTest {
         return trovix::path_t((folder.path() / "session.json.bin").u16string());
     }
     UnicodeString Notice() const { return form->statStatus->Panels->Items[1]->Text; }
+    // The names in the folder, as bytes.
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 };
 
 TEST_F(SaveWindow, WithoutAFolderNothingIsWrittenAndTheNoticeStays)
@@ -509,6 +524,33 @@ TEST_F(SaveWindow, AFailedCaptionKeepsTheNoticeAndIsNamedOnce)
     EXPECT_NE(text.find(Utf8(folder.path() / "a.txt") + " (ist ein Ordner)"), std::string::npos)
         << text;
     EXPECT_EQ(folder.read("b.txt"), "y");
+}
+
+// A save cut short (the process killed before the rename) leaves the caption's temporary
+// file; the next opening of the folder removes it, whatever bytes the picture's name holds.
+TEST_F(SaveWindow, TheNextOpeningRemovesWhatASaveCutShortLeft)
+{
+    const std::string names[] = {std::string(251, '\x80') + ".png",
+                                 std::string(251, '\xFC') + ".png", "M\xFCller.png"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            fs::remove(entry.path());
+        folder.picture(name);
+        json::clear_nodes(*form->FSession.data.nodes_ptr());
+        AddItem(form->FSession, Utf8(folder.path() / name), "cut short", true);
+        ScriptedMessages messages({mrOk});
+        trovix::_intern::inject_atomic_file_fault(trovix::_intern::atomic_file_fault::crash);
+        form->nderungspeichern1->Click();
+        trovix::_intern::inject_atomic_file_fault(trovix::_intern::atomic_file_fault::none);
+        const std::set<std::string> left = Names();
+        ASSERT_EQ(left.size(), 2u); // the picture and the temporary, whose name keeps a part
+        EXPECT_EQ(left.begin()->substr(0, 2), (std::string{'.', name[0]})); // '.' sorts first
+
+        form->OpenFolder(folder.library_path());
+        EXPECT_EQ(Names(), (std::set<std::string>{name, "session.json.bin"}));
+        form->FSessionFile.clear();
+    }
 }
 
 TEST_F(SaveWindow, TheSessionFileIsRewrittenFirstAndOnlyWhenItExists)

@@ -13,10 +13,13 @@
 
 #include "app/Lumivant_MainUnit.h"
 #include "app/app_fixture.h"
+#include "app/caption_saving.h"
+#include "app/config_folder.h"
 #include "app/folder_scan.h"
 #include "app/item_page.h"
 #include "app/item_view.h"
 #include "app/session_document.h"
+#include "app/session_file.h"
 #include "common/file_content.h"
 #include "trovix/encoding.h"
 #include "trovix/filesystem.h"
@@ -264,6 +267,47 @@ TEST_F(EightBitNames, TheSessionFileKeepsThePathsThroughACrash)
     std::set<std::string> expected = Pictures();
     expected.insert({CaptionName(mueller), "session.json.bin"});
     EXPECT_EQ(FileNames(folder.path()), expected);
+}
+
+// Every message names a file as its row does: kept bytes as Windows-1252, never as U+FFFD.
+TEST(EightBitNamesInMessages, EveryMessageNamesAFileAsTheRowsDo)
+{
+    const trovix::path_t folder(u"/pics/b\xDCFC\\x");
+    const trovix::path_t file(u"/pics/M\xDCFCller/M\xDCFCller.txt");
+    UnsavedCaptions unsaved;
+    unsaved.count = 1;
+    unsaved.first_files.push_back(file);
+    struct MessageCase {
+        const char* what;
+        UnicodeString text;
+        std::string named; // as UTF-8
+    };
+    const MessageCase cases[] = {
+        {"a folder with a backslash", BackslashFolderMessage(folder), "/pics/b\xC3\xBC\\x"},
+        {"an unreadable session", UnreadableSessionMessage(file), "M\xC3\xBCller.txt"},
+        {"an unmovable session", UnmovableSessionMessage(file), "M\xC3\xBCller.txt"},
+        {"unsaved captions", UnsavedCaptionsMessage(unsaved, {{file, u"Zugriff verweigert"}}),
+         "M\xC3\xBCller.txt (Zugriff verweigert)"},
+        {"the config folder", ConfigFolderMessage(folder, ERROR_ACCESS_DENIED), "b\xC3\xBC"},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = c.text.utf8();
+        EXPECT_NE(text.find(c.named), std::string::npos) << text;
+        EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text; // no U+FFFD
+    }
+}
+
+// The refusal of an 8-bit folder with a backslash, as the window shows it.
+TEST_F(EightBitNames, TheBackslashRefusalShowsTheNameAsTheRowsDo)
+{
+    const fs::path named = folder.path() / "b\xFC\\x";
+    fs::create_directory(named);
+    form->OpenFolder(LibraryPath(named));
+    ASSERT_EQ(messages.asked.size(), 1u);
+    const std::string text = messages.asked[0].utf8();
+    EXPECT_NE(text.find(folder.path().string() + "/b\xC3\xBC\\x"), std::string::npos) << text;
+    EXPECT_TRUE(form->FFolder.empty());
 }
 
 // A folder whose own name is 8-bit: opened, remembered in option.json and reopened at the

@@ -2,6 +2,8 @@
 // after the run.
 #include <sys/stat.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "trovix/image.h"
 #include "trovix/json/text_reader.h"
 #include "vcl/gui_environment.h"
+#include "win32/native_path.h"
 
 namespace {
 
@@ -362,6 +365,105 @@ TEST(OptionsNumbers, AnIntegerPastSixtyFourBitsKeepsTheRestOfTheFile)
     EXPECT_NE(written.find("\"big\": 12345678901234567168.0,\n  \"real\": 1e+30,"),
               std::string::npos)
         << written;
+}
+
+// Every file below `root` with its size, as bytes: what a run wrote shows as a change.
+std::map<std::string, std::uintmax_t> FilesBelow(const fs::path& root)
+{
+    std::map<std::string, std::uintmax_t> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        files[entry.path().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+    return files;
+}
+
+// "last_open" with escapes that name no file: an unpaired surrogate, or kept bytes that
+// together form UTF-8. Each looks like a folder beside it (the name the escape would turn
+// into) and must open nothing and write nothing. Lone kept bytes still reach their folders.
+TEST(OptionsLastOpen, AnEscapeThatNamesNoFileOpensNothing)
+{
+    struct EscapeCase {
+        const char* escape; // in the JSON text, between "M" and "ller"
+        std::string bytes;  // of the folder it reaches; empty: refused
+    };
+    const EscapeCase cases[] = {
+        {R"(\uD800)", ""},
+        {R"(\uDC41)", ""},
+        {R"(\uDBFF\uDBFF)", ""},
+        {R"(\uDCC3\uDCBC)", ""},
+        {R"(\uDCE2\uDC82\uDCAC)", ""},
+        {R"(\uDCFC)", "\xFC"},
+        {R"(\uDCED\uDCB2\uDC80)", "\xED\xB2\x80"},
+        {R"(\uDCFF\uDCFE)", "\xFF\xFE"},
+    };
+    // Each folder that a case reaches, and the look-alikes that a refused one would reach
+    // if the escape turned into U+FFFD or into the character its bytes form.
+    const std::string folders[] = {
+        "\xFC",     "\xED\xB2\x80", "\xFF\xFE", "\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD",
+        "\xC3\xBC", "\xE2\x82\xAC"};
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.escape);
+        TempHome home;
+        lumivant_test::scratch_folder base;
+        for (const std::string& bytes : folders) {
+            fs::create_directories(base.path() / "nf" / ("M" + bytes + "ller"));
+            ASSERT_TRUE(picture_files::write_picture(
+                (base.path() / "nf" / ("M" + bytes + "ller") / "a.png").string(), 8, 8));
+        }
+        fs::create_directories(home.options_file().parent_path());
+        const std::string last_open = base.path().string() + "/nf/M" + c.escape + "ller";
+        lumivant_test::put_file(home.options_file(), R"({"last_open": ")" + last_open + "\"}");
+        const auto before = FilesBelow(base.path());
+
+        ScriptedMessages messages;
+        auto form = std::make_unique<TLumivant_MainForm>(Application);
+        Lumivant_MainForm = form.get();
+        const bool refused = c.bytes.empty();
+        const fs::path reached = base.path() / "nf" / ("M" + c.bytes + "ller");
+        EXPECT_TRUE(messages.asked.empty());
+        EXPECT_EQ(form->FItemCount, refused ? 0 : 1);
+        if (refused) {
+            EXPECT_TRUE(form->FFolder.empty());
+        } else {
+            EXPECT_EQ(form->FFolder, trovix::path_t(win32::from_native_name(reached.string())));
+        }
+        form.reset();
+        Lumivant_MainForm = nullptr;
+
+        auto after = FilesBelow(base.path());
+        if (!refused) {
+            EXPECT_EQ(after.erase((reached / "session.json.bin").string()), 1u);
+        }
+        EXPECT_EQ(after, before);
+        // The next start finds the same: a refused folder stays refused.
+        trovix::json::node read;
+        ASSERT_TRUE(
+            trovix::json::load_json_text(trovix::path_t(home.options_file().u16string()), read));
+        const std::optional<std::string> native = win32::to_native_path(ReadLastOpen(read));
+        if (refused) {
+            EXPECT_EQ(native, std::nullopt);
+        } else {
+            EXPECT_EQ(native, reached.string());
+        }
+    }
+}
+
+// A crash while option.json was written leaves its temporary beside it: the next start
+// removes it, and nothing else.
+TEST(OptionsTemporaries, TheNextStartRemovesWhatACrashLeft)
+{
+    TempHome home;
+    const fs::path config = home.options_file().parent_path();
+    fs::create_directories(config);
+    lumivant_test::put_file(home.options_file(), R"({"application": {"window": {"left": 7}}})");
+    lumivant_test::put_file(config / ".option.json.0123456789ab.tmp", "{}");
+    lumivant_test::put_file(config / "notes.txt", "mine");
+    auto form = std::make_unique<TLumivant_MainForm>(Application);
+    Lumivant_MainForm = form.get();
+    EXPECT_EQ(form->Left, 7);
+    EXPECT_FALSE(fs::exists(config / ".option.json.0123456789ab.tmp"));
+    EXPECT_TRUE(fs::exists(config / "notes.txt"));
+    form.reset();
+    Lumivant_MainForm = nullptr;
 }
 
 // The reopen of the last folder goes wrong (here the row display cannot get a bitmap of the

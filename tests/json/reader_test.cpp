@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using trovix::json::node;
 
 bool parse(const std::string& text, node& root)
@@ -133,10 +134,17 @@ TEST(JsonReader, Strings)
          "{\"s\":\"\x01"
          "a\x01\"}"},
         // Bytes that are not UTF-8 (a path's 8-bit name) read back as the same bytes, also
-        // in the escaped form the writer gives them; other lone surrogates do not.
+        // in the escaped form the writer gives them. An escape that stands for no character
+        // and no such byte reads as U+0000, never as U+FFFD (a character a name can hold):
+        // other lone surrogates, and kept bytes that together are UTF-8 (here U+00FC, U+20AC).
         {"{\"s\": \"\xFF\"}", true, "{\"s\":\"\xFF\"}"},
         {R"({"s": "M\uDCFCller\uDC81"})", true, "{\"s\":\"M\xFCller\x81\"}"},
-        {R"({"s": "\uD800x\uDC7F"})", true, "{\"s\":\"\xEF\xBF\xBDx\xEF\xBF\xBD\"}"},
+        {R"({"s": "\uD800x\uDC7F"})", true, "{\"s\":\"\0x\0\"}"s},
+        {R"({"s": "\uDBFF\uDBFF"})", true, "{\"s\":\"\0\0\"}"s},
+        {R"({"s": "M\uDCC3\uDCBC \uDCE2\uDC82\uDCAC"})", true, "{\"s\":\"M\0\0 \0\0\0\"}"s},
+        {R"({"s": "\uDCC3\uDCC3\uDCBC\uDCED\uDCB2\uDC80"})", true,
+         "{\"s\":\"\xC3\0\0\xED\xB2\x80\"}"s},
+        {R"({"s": "\uD83D\uDC80\uDCFC"})", true, "{\"s\":\"\xF0\x9F\x92\x80\xFC\"}"},
         {R"({"s": "open)", false, R"({"s":"open"})"},
         {R"({"s": "a\\"})", true, R"({"s":"a\"})"},
         {R"({"s": "\/\b\f\n\r\t"})", true, "{\"s\":\"/\b\f\n\r\t\"}"},

@@ -262,6 +262,8 @@ TEST(AtomicBatch, StaleTemporariesAreRemovedAndNothingElse)
     fs::create_directory(root / ".d.txt.0123456789ab.tmp");
     fs::create_symlink("elsewhere.txt", root / ".l.txt.0123456789ab.tmp");
     lumivant_test::put_file(root / ".c.txt.0123456789ab.tmp", "left by a crash");
+    // Earlier versions cut a long 8-bit name to nothing.
+    lumivant_test::put_file(root / "..0123456789ab.tmp", "left by a crash");
 
     trovix::remove_stale_temporaries(folder / "");
     std::vector<std::string> expected(std::begin(kept_files), std::end(kept_files));

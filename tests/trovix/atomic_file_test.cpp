@@ -11,6 +11,7 @@
 #include "trovix/atomic_batch.h"
 #include "trovix/atomic_file.h"
 #include "trovix/text_file.h"
+#include "win32/native_path.h"
 
 using trovix::_intern::atomic_file_fault;
 
@@ -135,6 +136,46 @@ TEST(AtomicFile, TargetsWithTheLongestNamesAreWritten)
         EXPECT_EQ(lumivant_test::file_content(target), "again");
     }
     EXPECT_EQ(entries(folder.path()), std::size(names));
+}
+
+// A save cut short leaves its temporary beside the target. Its name keeps a part of the
+// target's name whatever bytes that holds (bytes that are not UTF-8 are cut one by one,
+// characters whole), and the clean-up at the next opening takes it for one of its own.
+TEST(AtomicFile, EveryTemporaryACrashLeavesIsCleanedUp)
+{
+    std::string umlauts = "x";
+    for (int i = 0; i < 125; ++i)
+        umlauts += "\xC3\xA4";
+    struct name_case {
+        std::string target;
+        std::string kept; // the start of the temporary's name after the '.'
+    };
+    const name_case cases[] = {
+        {std::string(251, '\x80') + ".txt", std::string(237, '\x80')},
+        {std::string(251, '\xFC') + ".txt", std::string(237, '\xFC')},
+        {umlauts + ".txt", umlauts.substr(0, 237)},
+        {std::string(236, 'a') + "\xE2\x82\xAC" + std::string(12, 'b') + ".txt",
+         std::string(236, 'a')},
+        {std::string(236, 'a') + "\xE2\x82" + std::string(13, 'b') + ".txt",
+         std::string(236, 'a') + "\xE2"},
+        {"M\xFCller.txt", "M\xFCller.txt"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.target.size());
+        lumivant_test::scratch_folder folder;
+        trovix::_intern::inject_atomic_file_fault(trovix::_intern::atomic_file_fault::crash);
+        const std::string target = (folder.path() / c.target).string();
+        EXPECT_FALSE(trovix::write_text_file("new", win32::from_native_name(target), 0, false));
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            left.push_back(entry.path().filename().string());
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_LE(left[0].size(), 255u);
+        EXPECT_EQ(left[0].substr(1, c.kept.size() + 1), c.kept + ".");
+        EXPECT_TRUE(trovix::is_temporary_name(left[0]));
+        trovix::remove_stale_temporaries(trovix::path_t(folder.path().u16string()));
+        EXPECT_EQ(entries(folder.path()), 0u);
+    }
 }
 
 TEST(AtomicFile, RefusesReadOnlyFilesAndDanglingLinksAlsoForRoot)

@@ -45,6 +45,7 @@ TEST(ErrorText, KnownCodesInEveryFormGiveTheSameGermanWords)
         {win32::errno_text(ENOENT), "Datei nicht gefunden"},
         {win32::errno_text(EISDIR), "ist ein Ordner"},
         {win32::errno_text(ENOTDIR), "ist eine Datei"},
+        {win32::errno_text(ENXIO), "keine gewöhnliche Datei"},
         {win32::hresult_text(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)), "Pfad nicht gefunden"},
         {win32::hresult_text(E_OUTOFMEMORY), "nicht genügend Arbeitsspeicher"},
         {win32::errno_text(ENOMEM), "nicht genügend Arbeitsspeicher"},

@@ -68,6 +68,44 @@ TEST(NativeName, OtherUnpairedSurrogatesAreStillRefused)
         EXPECT_EQ(win32::to_native_path(std::u16string_view(path)), std::nullopt);
 }
 
+// The mapping is one to one: a path reaches the OS only when the listing of its bytes gives
+// that path again. Kept bytes that together form UTF-8 would be listed as that character.
+TEST(NativeName, APathReachesTheOsOnlyWhenItsBytesNameItBack)
+{
+    struct path_case {
+        std::u16string path;
+        const char* bytes; // null: refused
+    };
+    const path_case cases[] = {
+        {u"M\xD800ller", nullptr},
+        {u"M\xDC41ller", nullptr},
+        {u"M\xDBFF\xDBFFller", nullptr},
+        {u"M\xDCC3\xDCBCller", nullptr},            // listed as U+00FC
+        {u"M\xDCE2\xDC82\xDCACller", nullptr},      // listed as U+20AC
+        {u"\xDCF0\xDC9F\xDC98\xDC80.png", nullptr}, // listed as U+1F600
+        {u"a\xDCFC\xDCC3\xDCBC.png", nullptr},      // FC alone, then U+00FC
+        {u"M\xDCFCller", "M\xFCller"},
+        {u"M\xDCED\xDCB2\xDC80ller", "M\xED\xB2\x80ller"}, // an encoded surrogate
+        {u"M\xDCFF\xDCFEller", "M\xFF\xFEller"},
+        {u"\xDCC3\xDCC3.png", "\xC3\xC3.png"},
+        {u"\xDCE2\xDC82\u00AC.png", "\xE2\x82\xC2\xAC.png"}, // cut short, then U+00AC
+        {u"\U0001F480\xDCFC.png", "\xF0\x9F\x92\x80\xFC.png"},
+        {u"M\u00FCller", "M\xC3\xBCller"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const path_case& c = cases[i];
+        const std::optional<std::string> native =
+            win32::to_native_path(std::u16string_view(c.path));
+        if (c.bytes == nullptr) {
+            EXPECT_EQ(native, std::nullopt);
+            continue;
+        }
+        ASSERT_EQ(native, std::string(c.bytes));
+        EXPECT_EQ(win32::from_native_name(*native), c.path);
+    }
+}
+
 class NativeNameFiles : public ::testing::Test {
 protected:
     void SetUp() override { handles_before_ = win32::open_handle_count(); }

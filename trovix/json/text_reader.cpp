@@ -95,7 +95,9 @@ u8string unescaped_text(text_iterator first, text_iterator last, bool unescape)
     if (!unescape)
         return raw;
     // Byte for byte with the writer: \uDC80..\uDCFF alone, and bytes that are not UTF-8,
-    // stand for the bytes of a path's 8-bit name.
+    // stand for the bytes of a path's 8-bit name. An escape that stands for no character and
+    // no such byte (another unpaired surrogate, or \uDCC3\uDCBC, the bytes of U+00FC) reads
+    // as U+0000, so that a path holding it is refused rather than naming another file.
     return path_to_utf8(json_unescape(path_from_utf8(raw)));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Reads JSON text into a tree. The document must be an object; its members are appended to
 // the target root, which is not emptied first. Objects and arrays may nest 1000 levels deep.
+// Strings keep the bytes of paths as path_to_utf8 gives them: \uDC80..\uDCFF alone is the
+// byte 80..FF, and an unpaired surrogate escape that stands for no character and no byte
+// reads as U+0000 (see path_to_utf8), never as U+FFFD.
 //
 // Parse on one thread at a time: the parser library keeps an unguarded registry of grammar
 // definitions.
