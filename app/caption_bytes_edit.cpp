@@ -90,31 +90,14 @@ std::optional<CaptionPlace> PlaceBack(std::string_view caption, CaptionPlace pla
     return CaptionPlace{at, place.box - unit.length};
 }
 
-} // namespace
-
-void ApplyEdit(std::string& caption, const CaptionBytesEdit& edit)
-{
-    caption.replace(edit.at, edit.removed.size(), edit.inserted);
-}
-
-void TakeBackEdit(std::string& caption, const CaptionBytesEdit& edit)
-{
-    caption.replace(edit.at, edit.inserted.size(), edit.removed);
-}
-
-CaptionBytesEdit EditBetween(std::string_view before, std::string_view after)
-{
-    const std::size_t shorter = std::min(before.size(), after.size());
-    std::size_t start = 0;
-    while (start < shorter && before[start] == after[start])
-        ++start;
-    std::size_t end = 0;
-    while (end < shorter - start &&
-           before[before.size() - 1 - end] == after[after.size() - 1 - end])
-        ++end;
-    return {start, std::string(before.substr(start, before.size() - end - start)),
-            std::string(after.substr(start, after.size() - end - start))};
-}
+// The edit that the box's change (at `start` of the box's text, `removed` characters gave way
+// to `inserted`) makes to `caption`, worked out on the characters it touches and one on each
+// side, and the place one character before the change. `known` is a place the walk may start
+// from. None when the change does not fall on whole characters of the caption.
+struct LocalCaptionEdit {
+    CaptionBytesEdit edit;
+    CaptionPlace from;
+};
 
 std::optional<LocalCaptionEdit> CaptionEditAt(std::string_view caption, std::size_t start,
                                               std::size_t removed, std::u16string_view inserted,
@@ -148,6 +131,32 @@ std::optional<LocalCaptionEdit> CaptionEditAt(std::string_view caption, std::siz
     // A walk to undo the edit needs a character before the one it starts with.
     local.edit.before = PlaceBack(caption, before).value_or(CaptionPlace{});
     return local;
+}
+
+} // namespace
+
+void ApplyEdit(std::string& caption, const CaptionBytesEdit& edit)
+{
+    caption.replace(edit.at, edit.removed.size(), edit.inserted);
+}
+
+void TakeBackEdit(std::string& caption, const CaptionBytesEdit& edit)
+{
+    caption.replace(edit.at, edit.inserted.size(), edit.removed);
+}
+
+CaptionBytesEdit EditBetween(std::string_view before, std::string_view after)
+{
+    const std::size_t shorter = std::min(before.size(), after.size());
+    std::size_t start = 0;
+    while (start < shorter && before[start] == after[start])
+        ++start;
+    std::size_t end = 0;
+    while (end < shorter - start &&
+           before[before.size() - 1 - end] == after[after.size() - 1 - end])
+        ++end;
+    return {start, std::string(before.substr(start, before.size() - end - start)),
+            std::string(after.substr(start, after.size() - end - start))};
 }
 
 bool ReadsAsShown(std::string_view caption, std::u16string_view lines, CaptionPlace from,

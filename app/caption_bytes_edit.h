@@ -4,7 +4,6 @@
 // caption's size. The rules of each change are those of CaptionAfterChange.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,25 +30,10 @@ void TakeBackEdit(std::string& caption, const CaptionBytesEdit& edit);
 // The bytes that differ between `before` and `after`, as one edit.
 CaptionBytesEdit EditBetween(std::string_view before, std::string_view after);
 
-// The edit that the box's change (at `start` of the box's text, `removed` characters gave way
-// to `inserted`) makes to `caption`, worked out on the characters it touches and one on each
-// side; each CR LF of `inserted` becomes a break of `typed_break`. Also the place one
-// character before the change, where a check of the result can begin. None when the change
-// does not fall on whole characters of the caption.
-struct LocalCaptionEdit {
-    CaptionBytesEdit edit;
-    CaptionPlace from;
-};
-// `known` is a place of `caption` the walk may start from (nothing before it changed since it
-// was found).
-std::optional<LocalCaptionEdit> CaptionEditAt(std::string_view caption, std::size_t start,
-                                              std::size_t removed, std::u16string_view inserted,
-                                              LineBreak typed_break, CaptionPlace known = {});
-
 // Whether `caption` reads as the box's text `lines` from `from` (a place one character before
-// anything that changed, whose character is as it was) to past `box_until` of the box's text and `byte_until` of the
-// caption, and one character more: with everything outside that stretch as it was before, the
-// whole caption then reads as the box shows it.
+// anything that changed, whose character is as it was) to past `box_until` of the box's text
+// and `byte_until` of the caption, and one character more: with everything outside that
+// stretch as it was before, the whole caption then reads as the box shows it.
 bool ReadsAsShown(std::string_view caption, std::u16string_view lines, CaptionPlace from,
                   std::size_t box_until, std::size_t byte_until);
 
