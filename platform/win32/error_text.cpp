@@ -38,6 +38,7 @@ constexpr Words win32_words[] = {
     {ERROR_FILENAME_EXCED_RANGE, u"Name oder Pfad zu lang"},
     {ERROR_DIRECTORY, u"ungültiger Ordnername"},
     {ERROR_NO_UNICODE_TRANSLATION, u"ungültige Zeichen im Namen"},
+    {ERROR_CANT_RESOLVE_FILENAME, u"Verknüpfung führt im Kreis"},
 };
 
 // The failure codes of COM, the storage functions and the imaging component.

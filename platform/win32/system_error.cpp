@@ -29,7 +29,7 @@ DWORD error_from_errno(int error_number)
     case ENAMETOOLONG:
         return ERROR_FILENAME_EXCED_RANGE;
     case ELOOP:
-        return ERROR_INVALID_NAME;
+        return ERROR_CANT_RESOLVE_FILENAME;
     case EINVAL:
         return ERROR_INVALID_PARAMETER;
     case EBADF:

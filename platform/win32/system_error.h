@@ -8,6 +8,8 @@ constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
+// Symbolic links that lead round in a circle (or too many of them in a row).
+constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 namespace win32 {
 

@@ -346,6 +346,12 @@ TEST(CaptionSaving, EachFileThatIsNotWrittenHasItsReason)
              ASSERT_EQ(::mkfifo((folder.path() / "a.txt").c_str(), 0600), 0);
          },
          trovix::_intern::atomic_file_fault::none, false, "keine gewöhnliche Datei"},
+        {"a symbolic link that loops",
+         [](const PictureFolder& folder) {
+             fs::create_symlink("b.lnk", folder.path() / "a.txt");
+             fs::create_symlink("a.txt", folder.path() / "b.lnk");
+         },
+         trovix::_intern::atomic_file_fault::none, false, "Verknüpfung führt im Kreis"},
     };
     for (const ReasonCase& c : cases) {
         SCOPED_TRACE(c.what);

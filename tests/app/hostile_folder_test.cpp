@@ -15,6 +15,8 @@
 
 #include "app/session_document.h"
 #include "app_fixture.h"
+#include "common/scratch_folder.h"
+#include "common/waiting_fifo_writer.h"
 #include "session_items.h"
 #include "trovix/json/binary.h"
 #include "vcl/dialogs.h"
@@ -179,6 +181,45 @@ TEST_F(HostileFolder, EntriesThatBlockLoopOrLieAreOpenedAndWhatCannotBeSavedIsNa
     for (const json::node* item : SessionItems(stored)->data.nodes_ptr()->items)
         stored_unsaved += ItemModified(item) ? 1 : 0;
     EXPECT_EQ(stored_unsaved, 4);
+    EXPECT_TRUE(exceptions.empty()) << exceptions.front().utf8();
+}
+
+// A FIFO named like a caption, and a caption linked to a FIFO elsewhere, each with a writer
+// waiting on it: neither the open of the folder nor a save opens them, so both writers still
+// wait; the save names both with their reason and writes the other caption.
+TEST_F(HostileFolder, AFifoAWriterWaitsOnIsNeverOpened)
+{
+    lumivant_test::scratch_folder elsewhere;
+    ASSERT_EQ(::mkfifo(elsewhere.file("pipe").c_str(), 0644), 0);
+    folder.picture("a.png");
+    ASSERT_EQ(::mkfifo(File("a.txt").c_str(), 0644), 0);
+    folder.picture("c.png");
+    fs::create_symlink(elsewhere.path() / "pipe", File("c.txt"));
+    folder.picture("ok.png");
+    folder.caption("ok.txt", "alt");
+    const lumivant_test::waiting_fifo_writer in_folder(File("a.txt"));
+    const lumivant_test::waiting_fifo_writer linked(elsewhere.file("pipe"));
+
+    EXPECT_TRUE(Open().empty());
+    ASSERT_EQ(form->FItemCount, 3);
+    ScrollThroughAll();
+    form->mmoInsert->Text = u" neu";
+    form->amEnde1->Click();
+    std::vector<UnicodeString> asked;
+    {
+        ScriptedMessages messages({mrOk});
+        form->nderungspeichern1->Click();
+        asked = messages.asked;
+    }
+
+    EXPECT_EQ(folder.read("ok.txt"), "alt neu");
+    ASSERT_EQ(asked.size(), 1u);
+    const std::string told = asked[0].utf8();
+    for (const char* name : {"a.txt", "c.txt"})
+        EXPECT_NE(told.find(Utf8(File(name)) + " (keine gewöhnliche Datei)"), std::string::npos)
+            << name << ": " << told;
+    EXPECT_FALSE(in_folder.released());
+    EXPECT_FALSE(linked.released());
     EXPECT_TRUE(exceptions.empty()) << exceptions.front().utf8();
 }
 

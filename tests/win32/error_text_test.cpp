@@ -52,6 +52,9 @@ TEST(ErrorText, KnownCodesInEveryFormGiveTheSameGermanWords)
         {win32::hresult_text(E_FAIL), "Vorgang fehlgeschlagen"},
         {win32::hresult_text(std::int32_t(0x88982F60u)), "Bild beschädigt"},
         {win32::errno_text(ENAMETOOLONG), "Name oder Pfad zu lang"},
+        {win32::errno_text(ELOOP), "Verknüpfung führt im Kreis"},
+        {win32::hresult_text(HRESULT_FROM_WIN32(ERROR_CANT_RESOLVE_FILENAME)),
+         "Verknüpfung führt im Kreis"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(utf8(c.text), c.wanted);

@@ -4,8 +4,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "common/scratch_folder.h"
 #include "common/file_content.h"
+#include "common/scratch_folder.h"
+#include "common/waiting_fifo_writer.h"
 #include "win32/stdio.h"
 
 TEST(Stdio, ReadAndWriteThroughLibraryPaths)
@@ -67,4 +68,24 @@ TEST(Stdio, RefusesWhatIsNoRegularFile)
         if (file != nullptr)
             std::fclose(file);
     }
+}
+
+// Opening a FIFO for a moment releases a writer waiting on it; the look before the open must
+// keep that from happening, for the FIFO itself and through a link to it.
+TEST(Stdio, NeverOpensAFifoAWriterWaitsOn)
+{
+    lumivant_test::scratch_folder folder;
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, folder.path() / "link.txt");
+    const lumivant_test::waiting_fifo_writer writer(fifo);
+    for (const char* name : {"pipe", "link.txt"}) {
+        for (const char16_t* mode : {u"rb", u"wb"}) {
+            SCOPED_TRACE(std::string(name) + (mode[0] == u'r' ? " read" : " write"));
+            errno = 0;
+            EXPECT_EQ(_wfopen((folder / name).c_str(), mode), nullptr);
+            EXPECT_EQ(errno, ENXIO);
+        }
+    }
+    EXPECT_FALSE(writer.released());
 }
