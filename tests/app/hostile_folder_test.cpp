@@ -95,6 +95,16 @@ struct HostileFolder : MainWindowTest {
         }
         return nullptr;
     }
+    // `text` inserted at the end of every caption, then saved through the menu; gives the
+    // messages the save showed.
+    std::vector<UnicodeString> AppendToEveryCaptionAndSave(const char16_t* text)
+    {
+        form->mmoInsert->Text = text;
+        form->amEnde1->Click();
+        ScriptedMessages messages({mrOk});
+        form->nderungspeichern1->Click();
+        return messages.asked;
+    }
     // Every page once with its thumbnails, as a user drags the bar to the end.
     void ScrollThroughAll()
     {
@@ -134,14 +144,7 @@ TEST_F(HostileFolder, EntriesThatBlockLoopOrLieAreOpenedAndWhatCannotBeSavedIsNa
     EXPECT_EQ(ItemText(Item("ro.png"), "info_text"), "nur lesen");
     ScrollThroughAll();
 
-    form->mmoInsert->Text = u" neu";
-    form->amEnde1->Click();
-    std::vector<UnicodeString> asked;
-    {
-        ScriptedMessages messages({mrOk});
-        form->nderungspeichern1->Click();
-        asked = messages.asked;
-    }
+    const std::vector<UnicodeString> asked = AppendToEveryCaptionAndSave(u" neu");
 
     EXPECT_EQ(folder.read("ok.txt"), "alt neu");
     EXPECT_EQ(folder.read("huge.txt"), "riesig neu");
@@ -203,14 +206,7 @@ TEST_F(HostileFolder, AFifoAWriterWaitsOnIsNeverOpened)
     EXPECT_TRUE(Open().empty());
     ASSERT_EQ(form->FItemCount, 3);
     ScrollThroughAll();
-    form->mmoInsert->Text = u" neu";
-    form->amEnde1->Click();
-    std::vector<UnicodeString> asked;
-    {
-        ScriptedMessages messages({mrOk});
-        form->nderungspeichern1->Click();
-        asked = messages.asked;
-    }
+    const std::vector<UnicodeString> asked = AppendToEveryCaptionAndSave(u" neu");
 
     EXPECT_EQ(folder.read("ok.txt"), "alt neu");
     ASSERT_EQ(asked.size(), 1u);
