@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <fcntl.h>
 #include <map>
@@ -13,9 +12,10 @@
 #include <unistd.h>
 #include <unordered_map>
 
-#include "trovix/not_copyable.h"
+#include "trovix/descriptor.h"
+#include "trovix/os_path.h"
+#include "trovix/temporary_name.h"
 #include "win32/native_path.h"
-#include "win32/utf.h"
 
 namespace trovix {
 
@@ -26,20 +26,6 @@ std::atomic<_intern::atomic_file_fault> pending_fault{_intern::atomic_file_fault
 _intern::atomic_file_fault take_fault() noexcept
 {
     return pending_fault.exchange(_intern::atomic_file_fault::none);
-}
-
-std::string folder_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a write to `path` reaches: symbolic links are followed to their final target.
@@ -78,67 +64,19 @@ std::optional<std::string> resolve_target(std::string path, struct stat& info, b
     return std::nullopt;
 }
 
-// The target's name as far as it fits into a temporary's name of at most NAME_MAX bytes
-// beside the `extra` bytes; cut between characters, not inside one. Bytes that are not
-// UTF-8 (an 8-bit name) count one by one, so the part is never empty.
-std::string name_part(const std::string& target, std::size_t extra)
-{
-    std::string name = name_of(target);
-    const std::size_t room = NAME_MAX - extra;
-    if (name.size() <= room)
-        return name;
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < room;) {
-        bool valid = true;
-        const std::size_t start = at;
-        win32::utf::decode_utf8(name, at, valid);
-        if (!valid)
-            at = start + 1;
-        if (at > room)
-            break;
-        length = at;
-    }
-    name.resize(length);
-    return name;
-}
-
-constexpr std::string_view temporary_suffix = ".tmp";
-constexpr std::size_t random_length = 12;
-
 // Creates a new file beside the target with a random name; the mode is subject to umask.
 int create_temporary(const std::string& target, std::string& name)
 {
     std::random_device random;
-    static constexpr char digits[] = "0123456789abcdef";
-    // "." name "." random ".tmp"
-    const std::string base = name_part(target, random_length + 2 + temporary_suffix.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
-        std::string suffix;
-        for (std::size_t i = 0; i < random_length; ++i, bits >>= 4)
-            suffix += digits[bits % 16];
-        name = folder_of(target) + "/." + base + "." + suffix + std::string(temporary_suffix);
+        const std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
+        name = folder_of(target) + "/" + temporary_name(target, bits);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
-
-// A file descriptor closed on every way out.
-class descriptor : public not_copyable {
-public:
-    explicit descriptor(int fd) noexcept : fd_(fd) {}
-    ~descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 // 0 when the file or folder at `path` was synced, else the error.
 int sync_path(const std::string& path, int flags) noexcept
@@ -154,20 +92,6 @@ int sync_path(const std::string& path, int flags) noexcept
 void _intern::inject_atomic_file_fault(atomic_file_fault fault) noexcept
 {
     pending_fault = fault;
-}
-
-bool is_temporary_name(std::string_view name) noexcept
-{
-    // "." name "." random ".tmp". The name part may be empty: earlier versions cut an 8-bit
-    // name to nothing, and what a crash left of such a save must go too.
-    constexpr std::size_t fixed = 1 + 1 + random_length + temporary_suffix.size();
-    if (name.size() < fixed || name.front() != '.' || !name.ends_with(temporary_suffix))
-        return false;
-    name.remove_suffix(temporary_suffix.size());
-    const std::string_view random = name.substr(name.size() - random_length);
-    name.remove_suffix(random_length);
-    return name.back() == '.' &&
-           random.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 atomic_file::atomic_file(std::u16string_view target)

@@ -73,9 +73,6 @@ std::vector<bool> sync_finished(std::span<atomic_file* const> files);
 // cannot sync folders.
 bool sync_folder(const std::string& folder) noexcept;
 
-// Whether `name` is the name of a temporary file that a replacement creates.
-bool is_temporary_name(std::string_view name) noexcept;
-
 namespace _intern {
 // Test hook: makes the next atomic_file fail at one step, as a refused open, a full disk, a
 // failing sync or a failing rename would; `crash` leaves the finished temporary where it is
