@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "trovix/descriptor.h"
+#include "trovix/folder_lock.h"
 #include "trovix/os_path.h"
 #include "trovix/temporary_name.h"
 #include "win32/native_path.h"
@@ -118,6 +119,8 @@ atomic_file::atomic_file(std::u16string_view target)
         return;
     }
 
+    // Taken before the temporary exists, so that no clean-up lists it unlocked.
+    std::shared_ptr<const shared_folder_lock> lock = share_folder_lock(folder_of(*resolved));
     std::string temporary;
     const int fd = create_temporary(*resolved, temporary);
     if (fd < 0) {
@@ -153,6 +156,7 @@ atomic_file::atomic_file(std::u16string_view target)
     target_ = *resolved;
     folder_ = folder_of(target_);
     temporary_ = std::move(temporary);
+    lock_ = std::move(lock);
     fail_sync_ = fault == _intern::atomic_file_fault::sync;
     fail_rename_ = fault == _intern::atomic_file_fault::rename;
     crash_ = fault == _intern::atomic_file_fault::crash;
@@ -186,6 +190,7 @@ bool atomic_file::rename_into_place() noexcept
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return fail(errno);
     temporary_.clear();
+    lock_.reset();
     finished_ = false;
     return true;
 }
@@ -230,6 +235,7 @@ void atomic_file::discard() noexcept
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+    lock_.reset();
     finished_ = false;
 }
 
@@ -261,6 +267,14 @@ std::vector<bool> sync_finished(std::span<atomic_file* const> files)
         durable[i] = folder->second || file.sync_temporary();
     }
     return durable;
+}
+
+std::optional<std::string> written_file(const std::string& path)
+{
+    struct stat info {};
+    bool exists = false;
+    int error = 0;
+    return resolve_target(path, info, exists, error);
 }
 
 bool sync_folder(const std::string& folder) noexcept
