@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/file_content.h"
+#include "common/folder_names.h"
 #include "common/scratch_folder.h"
 #include "common/signal_pipe.h"
 #include "trovix/atomic_batch.h"
@@ -19,17 +20,9 @@
 
 using trovix::_intern::atomic_file_fault;
 namespace fs = std::filesystem;
+using lumivant_test::names_in;
 
 namespace {
-
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<std::string> temporaries_in(const fs::path& folder)
 {
