@@ -1,16 +1,11 @@
 #include "trovix/atomic_batch.h"
 
 #include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "trovix/atomic_file.h"
 #include "trovix/text_file.h"
-#include "win32/native_path.h"
 
 namespace trovix {
 
@@ -75,28 +70,6 @@ std::vector<bool> atomic_batch::commit(std::vector<int>* reasons)
     }
     entries_.clear();
     return written;
-}
-
-void remove_stale_temporaries(const path_t& folder)
-{
-    const std::optional<std::string> native = win32::to_native_path(folder);
-    if (!native || native->empty())
-        return;
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(native->c_str()), ::closedir);
-    if (!listing)
-        return;
-    // Names first: the listing is not changed while it is read.
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(listing.get())) {
-        if (is_temporary_name(entry->d_name))
-            names.emplace_back(entry->d_name);
-    }
-    const int fd = ::dirfd(listing.get());
-    for (const std::string& name : names) {
-        struct stat info {};
-        if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            ::unlinkat(fd, name.c_str(), 0);
-    }
 }
 
 } // namespace trovix

@@ -47,8 +47,4 @@ private:
     int last_error_ = 0;
 };
 
-// Removes the temporary files that an interrupted replacement left in `folder`: regular
-// files whose names have the hidden pattern the replacements use, nothing else.
-void remove_stale_temporaries(const path_t& folder);
-
 } // namespace trovix

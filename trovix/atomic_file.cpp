@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <fcntl.h>
 #include <map>
@@ -13,9 +12,11 @@
 #include <unistd.h>
 #include <unordered_map>
 
-#include "trovix/not_copyable.h"
+#include "trovix/descriptor.h"
+#include "trovix/folder_lock.h"
+#include "trovix/os_path.h"
+#include "trovix/temporary_name.h"
 #include "win32/native_path.h"
-#include "win32/utf.h"
 
 namespace trovix {
 
@@ -26,20 +27,6 @@ std::atomic<_intern::atomic_file_fault> pending_fault{_intern::atomic_file_fault
 _intern::atomic_file_fault take_fault() noexcept
 {
     return pending_fault.exchange(_intern::atomic_file_fault::none);
-}
-
-std::string folder_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a write to `path` reaches: symbolic links are followed to their final target.
@@ -78,67 +65,19 @@ std::optional<std::string> resolve_target(std::string path, struct stat& info, b
     return std::nullopt;
 }
 
-// The target's name as far as it fits into a temporary's name of at most NAME_MAX bytes
-// beside the `extra` bytes; cut between characters, not inside one. Bytes that are not
-// UTF-8 (an 8-bit name) count one by one, so the part is never empty.
-std::string name_part(const std::string& target, std::size_t extra)
-{
-    std::string name = name_of(target);
-    const std::size_t room = NAME_MAX - extra;
-    if (name.size() <= room)
-        return name;
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < room;) {
-        bool valid = true;
-        const std::size_t start = at;
-        win32::utf::decode_utf8(name, at, valid);
-        if (!valid)
-            at = start + 1;
-        if (at > room)
-            break;
-        length = at;
-    }
-    name.resize(length);
-    return name;
-}
-
-constexpr std::string_view temporary_suffix = ".tmp";
-constexpr std::size_t random_length = 12;
-
 // Creates a new file beside the target with a random name; the mode is subject to umask.
 int create_temporary(const std::string& target, std::string& name)
 {
     std::random_device random;
-    static constexpr char digits[] = "0123456789abcdef";
-    // "." name "." random ".tmp"
-    const std::string base = name_part(target, random_length + 2 + temporary_suffix.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
-        std::string suffix;
-        for (std::size_t i = 0; i < random_length; ++i, bits >>= 4)
-            suffix += digits[bits % 16];
-        name = folder_of(target) + "/." + base + "." + suffix + std::string(temporary_suffix);
+        const std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
+        name = folder_of(target) + "/" + temporary_name(target, bits);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
-
-// A file descriptor closed on every way out.
-class descriptor : public not_copyable {
-public:
-    explicit descriptor(int fd) noexcept : fd_(fd) {}
-    ~descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 // 0 when the file or folder at `path` was synced, else the error.
 int sync_path(const std::string& path, int flags) noexcept
@@ -154,20 +93,6 @@ int sync_path(const std::string& path, int flags) noexcept
 void _intern::inject_atomic_file_fault(atomic_file_fault fault) noexcept
 {
     pending_fault = fault;
-}
-
-bool is_temporary_name(std::string_view name) noexcept
-{
-    // "." name "." random ".tmp". The name part may be empty: earlier versions cut an 8-bit
-    // name to nothing, and what a crash left of such a save must go too.
-    constexpr std::size_t fixed = 1 + 1 + random_length + temporary_suffix.size();
-    if (name.size() < fixed || name.front() != '.' || !name.ends_with(temporary_suffix))
-        return false;
-    name.remove_suffix(temporary_suffix.size());
-    const std::string_view random = name.substr(name.size() - random_length);
-    name.remove_suffix(random_length);
-    return name.back() == '.' &&
-           random.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 atomic_file::atomic_file(std::u16string_view target)
@@ -194,6 +119,8 @@ atomic_file::atomic_file(std::u16string_view target)
         return;
     }
 
+    // Taken before the temporary exists, so that no clean-up lists it unlocked.
+    std::shared_ptr<const shared_folder_lock> lock = share_folder_lock(folder_of(*resolved));
     std::string temporary;
     const int fd = create_temporary(*resolved, temporary);
     if (fd < 0) {
@@ -229,6 +156,7 @@ atomic_file::atomic_file(std::u16string_view target)
     target_ = *resolved;
     folder_ = folder_of(target_);
     temporary_ = std::move(temporary);
+    lock_ = std::move(lock);
     fail_sync_ = fault == _intern::atomic_file_fault::sync;
     fail_rename_ = fault == _intern::atomic_file_fault::rename;
     crash_ = fault == _intern::atomic_file_fault::crash;
@@ -262,6 +190,7 @@ bool atomic_file::rename_into_place() noexcept
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         return fail(errno);
     temporary_.clear();
+    lock_.reset();
     finished_ = false;
     return true;
 }
@@ -306,6 +235,7 @@ void atomic_file::discard() noexcept
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+    lock_.reset();
     finished_ = false;
 }
 
@@ -337,6 +267,14 @@ std::vector<bool> sync_finished(std::span<atomic_file* const> files)
         durable[i] = folder->second || file.sync_temporary();
     }
     return durable;
+}
+
+std::optional<std::string> written_file(const std::string& path)
+{
+    struct stat info {};
+    bool exists = false;
+    int error = 0;
+    return resolve_target(path, info, exists, error);
 }
 
 bool sync_folder(const std::string& folder) noexcept

@@ -4,6 +4,8 @@
 // the close worked. Until then, and after any failure, the old file stays as it was.
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,13 +15,15 @@
 
 namespace trovix {
 
+class shared_folder_lock;
+
 class atomic_file : public not_copyable {
 public:
     // Resolves symbolic links to the file they lead to and opens a temporary file beside
-    // it. Refused (is_open() false): a path the OS cannot take, a target that exists but
-    // is no regular file, has no write permission bit (also for root) or is not writable
-    // for us, a symbolic link whose target does not exist, a folder where no file can be
-    // created.
+    // it, holding the folder's shared lock (folder_lock.h) until the temporary is gone. Refused
+    // (is_open() false): a path the OS cannot take, a target that exists but is no regular file,
+    // has no write permission bit (also for root) or is not writable for us, a symbolic link whose
+    // target does not exist, a folder where no file can be created.
     explicit atomic_file(std::u16string_view target);
     // Removes the temporary file unless it was renamed over the target.
     ~atomic_file();
@@ -57,6 +61,7 @@ private:
     std::string folder_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
+    std::shared_ptr<const shared_folder_lock> lock_;
     bool finished_ = false;
     bool fail_sync_ = false;
     bool fail_rename_ = false;
@@ -69,12 +74,13 @@ private:
 // content reached the disk.
 std::vector<bool> sync_finished(std::span<atomic_file* const> files);
 
+// The file a replacement of the OS path `path` writes, beside which its temporary lies:
+// symbolic links followed to their final target; none where the replacement is refused.
+std::optional<std::string> written_file(const std::string& path);
+
 // Syncs the OS folder `folder` so that renames in it last; true also where the file system
 // cannot sync folders.
 bool sync_folder(const std::string& folder) noexcept;
-
-// Whether `name` is the name of a temporary file that a replacement creates.
-bool is_temporary_name(std::string_view name) noexcept;
 
 namespace _intern {
 // Test hook: makes the next atomic_file fail at one step, as a refused open, a full disk, a

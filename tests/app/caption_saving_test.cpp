@@ -474,10 +474,11 @@ struct SaveWindow : MainWindowTest {
     }
     UnicodeString Notice() const { return form->statStatus->Panels->Items[1]->Text; }
     // The names in the folder, as bytes.
-    std::set<std::string> Names() const
+    std::set<std::string> Names() const { return NamesIn(folder.path()); }
+    static std::set<std::string> NamesIn(const fs::path& path)
     {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder.path()))
+        for (const auto& entry : fs::directory_iterator(path))
             names.insert(entry.path().filename().string());
         return names;
     }
@@ -557,6 +558,28 @@ TEST_F(SaveWindow, TheNextOpeningRemovesWhatASaveCutShortLeft)
         EXPECT_EQ(Names(), (std::set<std::string>{name, "session.json.bin"}));
         form->FSessionFile.clear();
     }
+}
+
+// A caption that is a symbolic link into another folder is written beside its target: what
+// a save cut short left there goes at the next opening too, and nothing else there.
+TEST_F(SaveWindow, TheNextOpeningRemovesWhatASaveCutShortLeftBesideALinkedCaption)
+{
+    lumivant_test::scratch_folder elsewhere;
+    const std::string other = ".fremd.txt.0123456789ab.tmp";
+    lumivant_test::put_file(elsewhere.path() / "echt.txt", "old");
+    lumivant_test::put_file(elsewhere.path() / other, "not ours");
+    folder.picture("a.png");
+    fs::create_symlink(elsewhere.path() / "echt.txt", folder.path() / "a.txt");
+    AddItem(form->FSession, Utf8(folder.path() / "a.png"), "cut short", true);
+    ScriptedMessages messages({mrOk});
+    trovix::_intern::inject_atomic_file_fault(trovix::_intern::atomic_file_fault::crash);
+    form->nderungspeichern1->Click();
+    trovix::_intern::inject_atomic_file_fault(trovix::_intern::atomic_file_fault::none);
+    ASSERT_EQ(NamesIn(elsewhere.path()).size(), 3u); // the target, the other, the temporary
+
+    form->OpenFolder(folder.library_path());
+    EXPECT_EQ(NamesIn(elsewhere.path()), (std::set<std::string>{other, "echt.txt"}));
+    EXPECT_EQ(lumivant_test::file_content(elsewhere.path() / "echt.txt"), "old");
 }
 
 TEST_F(SaveWindow, TheSessionFileIsRewrittenFirstAndOnlyWhenItExists)

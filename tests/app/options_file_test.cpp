@@ -447,23 +447,37 @@ TEST(OptionsLastOpen, AnEscapeThatNamesNoFileOpensNothing)
     }
 }
 
-// A crash while option.json was written leaves its temporary beside it: the next start
-// removes it, and nothing else.
+// A crash while option.json was written leaves its temporary beside it, or beside its target
+// when it is a symbolic link: the next start removes it, and nothing else.
 TEST(OptionsTemporaries, TheNextStartRemovesWhatACrashLeft)
 {
-    TempHome home;
-    const fs::path config = home.options_file().parent_path();
-    fs::create_directories(config);
-    lumivant_test::put_file(home.options_file(), R"({"application": {"window": {"left": 7}}})");
-    lumivant_test::put_file(config / ".option.json.0123456789ab.tmp", "{}");
-    lumivant_test::put_file(config / "notes.txt", "mine");
-    auto form = std::make_unique<TLumivant_MainForm>(Application);
-    Lumivant_MainForm = form.get();
-    EXPECT_EQ(form->Left, 7);
-    EXPECT_FALSE(fs::exists(config / ".option.json.0123456789ab.tmp"));
-    EXPECT_TRUE(fs::exists(config / "notes.txt"));
-    form.reset();
-    Lumivant_MainForm = nullptr;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "plain");
+        TempHome home;
+        lumivant_test::scratch_folder elsewhere;
+        const fs::path config = home.options_file().parent_path();
+        fs::create_directories(config);
+        const fs::path target = linked ? elsewhere.path() / "echt.json" : home.options_file();
+        if (linked)
+            fs::create_symlink(target, home.options_file());
+        lumivant_test::put_file(target, R"({"application": {"window": {"left": 7}}})");
+        const std::string left_behind = "." + target.filename().string() + ".0123456789ab.tmp";
+        // Beside a link's target, only the target's own temporaries are ours.
+        std::vector<fs::path> kept{config / "notes.txt"};
+        if (linked)
+            kept.push_back(elsewhere.path() / ".fremd.json.0123456789ab.tmp");
+        lumivant_test::put_file(target.parent_path() / left_behind, "{}");
+        for (const fs::path& other : kept)
+            lumivant_test::put_file(other, "mine");
+        auto form = std::make_unique<TLumivant_MainForm>(Application);
+        Lumivant_MainForm = form.get();
+        EXPECT_EQ(form->Left, 7);
+        EXPECT_FALSE(fs::exists(target.parent_path() / left_behind));
+        for (const fs::path& other : kept)
+            EXPECT_TRUE(fs::exists(other)) << other;
+        form.reset();
+        Lumivant_MainForm = nullptr;
+    }
 }
 
 // The reopen of the last folder goes wrong (here the row display cannot get a bitmap of the

@@ -12,24 +12,18 @@
 #include <vector>
 
 #include "common/file_content.h"
+#include "common/folder_names.h"
 #include "common/scratch_folder.h"
 #include "trovix/atomic_batch.h"
 #include "trovix/atomic_file.h"
+#include "trovix/stale_temporaries.h"
 #include "trovix/text_file.h"
 
 using trovix::_intern::atomic_file_fault;
 namespace fs = std::filesystem;
+using lumivant_test::names_in;
 
 namespace {
-
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::size_t hidden_entries(const fs::path& folder)
 {
@@ -233,52 +227,6 @@ TEST(AtomicBatch, ManyEntriesInSeveralFolders)
     }
     for (const auto& name : folders)
         EXPECT_EQ(names_in(folder.path() / name).size(), static_cast<std::size_t>(count / 3));
-}
-
-TEST(AtomicBatch, StaleTemporariesAreRemovedAndNothingElse)
-{
-    lumivant_test::scratch_folder folder;
-    const fs::path root = folder.path();
-    // Real temporaries of an interrupted save...
-    trovix::atomic_batch batch;
-    ASSERT_TRUE(batch.stage_text(folder / "a.txt", "new", 0, false));
-    ASSERT_TRUE(batch.stage_text(folder / ".hidden.txt", "new", 1, false));
-    for (const auto& name : names_in(root))
-        EXPECT_TRUE(trovix::is_temporary_name(name)) << name;
-    // ...and look-alikes that are not ours.
-    const std::string kept_files[] = {
-        "a.txt",
-        "a.txt.0123456789ab.tmp",   // not hidden
-        ".a.txt.0123456789AB.tmp",  // upper case
-        ".a.txt.0123456789a.tmp",   // too short
-        ".a.txt.0123456789abc.tmp", // too long
-        ".a.txt.0123456789ab.tmp~", // another ending
-        ".0123456789ab.tmp",        // no name
-        ".a.txt-0123456789ab.tmp",  // no dot before the random part
-    };
-    for (const auto& name : kept_files)
-        lumivant_test::put_file(root / name, "x");
-    lumivant_test::put_file(root / "elsewhere.txt", "x");
-    fs::create_directory(root / ".d.txt.0123456789ab.tmp");
-    fs::create_symlink("elsewhere.txt", root / ".l.txt.0123456789ab.tmp");
-    lumivant_test::put_file(root / ".c.txt.0123456789ab.tmp", "left by a crash");
-    // Earlier versions cut a long 8-bit name to nothing.
-    lumivant_test::put_file(root / "..0123456789ab.tmp", "left by a crash");
-
-    trovix::remove_stale_temporaries(folder / "");
-    std::vector<std::string> expected(std::begin(kept_files), std::end(kept_files));
-    expected.insert(expected.end(),
-                    {"elsewhere.txt", ".d.txt.0123456789ab.tmp", ".l.txt.0123456789ab.tmp"});
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names_in(root), expected);
-
-    // The entries whose temporaries vanished fail; their targets stay as they were.
-    EXPECT_EQ(batch.commit(), std::vector<bool>(2, false));
-    EXPECT_EQ(lumivant_test::file_content(root / "a.txt"), "x");
-    EXPECT_FALSE(fs::exists(root / ".hidden.txt"));
-
-    trovix::remove_stale_temporaries(folder / "missing");
-    trovix::remove_stale_temporaries(u"");
 }
 
 namespace {

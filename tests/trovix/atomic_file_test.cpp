@@ -10,6 +10,8 @@
 #include "common/scratch_folder.h"
 #include "trovix/atomic_batch.h"
 #include "trovix/atomic_file.h"
+#include "trovix/stale_temporaries.h"
+#include "trovix/temporary_name.h"
 #include "trovix/text_file.h"
 #include "win32/native_path.h"
 
