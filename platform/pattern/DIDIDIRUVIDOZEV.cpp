@@ -70,7 +70,7 @@ std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_
         return 0;
     try {
         const std::u16string_view text = view(pattern, pattern_length);
-        // The compile is bounded by the class width check, the match by its own budget.
+        // The compile is bounded apart (length, class widths); the match by a budget of its own.
         auto& compiled = regex_cache.get(text, pattern::regex_options);
         return answer(compiled.match(view(name, name_length)));
     } catch (...) {
