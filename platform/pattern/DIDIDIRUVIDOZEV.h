@@ -8,11 +8,12 @@
 // name or a pattern longer than DIDIDIRUVIDOZEV_MAX_LENGTH units is no match at once; a
 // pattern whose character classes hold ranges so wide that compiling them
 // case-insensitively would take long is refused before compiling, so that with the length
-// limit the slowest compile accepted takes about 25 ms; a match then gets 50 ms of the calling thread's processor
-// time, counted from the match itself, not from the compile (and, at every start position,
-// as many backtracking steps as fit into that time), and one that runs out of them is
-// undecided, DIDIDIRUVIDOZEV_UNDECIDED. Time the thread spends waiting for a processor does
-// not count, so a busy machine gives the same answers as an idle one.
+// limit the slowest compile accepted takes about 25 ms; a match then gets 50 ms of the
+// calling thread's processor time, counted from the match itself, not from the compile
+// (and, at every start position, as many backtracking steps as fit into that time), and one
+// that runs out of them is undecided, DIDIDIRUVIDOZEV_UNDECIDED. Time the thread spends
+// waiting for a processor does not count, so a busy machine gives the same answers as an
+// idle one.
 // A file name has at most 255 units, far inside all of these.
 
 #include <cstdint>
