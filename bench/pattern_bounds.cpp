@@ -1,7 +1,8 @@
 // The pattern library's bound: the worst patterns we know, over names and patterns at the
-// length limit, through each of its calls. Every call must return within 100 ms; the summary
+// length limit, through each of its calls. Every call must return within 150 ms; the summary
 // names the slowest call of each kind. The usual case (a file name of 255 units and a short
-// pattern) runs beside them for scale.
+// pattern) runs beside them for scale. Calls are timed on the wall clock, which is the
+// processor time they are bounded by only on an idle machine.
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +86,11 @@ std::vector<worst_case> worst_cases()
         {"compile/(?i) 4 full ranges", false, u"(?i)" + repeat(u"[\\x{100}-\\x{10FFFF}]", 80), as},
         {"compile/(?i) 204 full ranges", false, filled(u"(?i)", u"[\\x{100}-\\x{10FFFF}]", u""),
          as},
+        // Classes as wide as accepted, then a match that runs to the end of its budget.
+        {"compile/(?i) 4 full ranges, (?=\\X*+$) x430", false,
+         filled(u"(?i)" + repeat(u"[\\x{100}-\\x{10FFFF}]", 80), u"(?=\\X*+$)",
+                u"\\x{436}[ab\\x{436}]*+(?:x|y)"),
+         repeat(u"\u0436", limit)},
         {"plain/*a x2048", true, repeat(u"*a", limit), as},
         {"plain/a* x2048", true, repeat(u"a*", limit), repeat(u"a", limit - 1) + u"b"},
         {"over/name of 2^20", false, u".*a.*j.*c.*d", u"d" + repeat(u"ajc", 1u << 20)},
@@ -178,7 +184,7 @@ int main(int argc, char** argv)
     slowest_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& [kind, worst] : reporter.slowest)
-        std::printf("slowest %-8s call: %7.2f ms  %s  (bound: 100 ms)\n", kind.c_str(), worst.first,
+        std::printf("slowest %-8s call: %7.2f ms  %s  (bound: 150 ms)\n", kind.c_str(), worst.first,
                     worst.second.c_str());
     benchmark::Shutdown();
     return 0;

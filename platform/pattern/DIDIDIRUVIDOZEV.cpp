@@ -1,7 +1,6 @@
 // The companion pattern library: the four exported calls over PCRE2 (16-bit).
 #include "DIDIDIRUVIDOZEV.h"
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -71,11 +70,9 @@ std::int32_t DIDIDIRUVIDOZEV_RegexMatch(const char16_t* name, std::int32_t name_
         return 0;
     try {
         const std::u16string_view text = view(pattern, pattern_length);
-        // The time budget counts from the compile when there is one, so that a long compile
-        // leaves less for the match; else from the match's first look at the clock.
-        std::chrono::nanoseconds started{};
-        auto& compiled = regex_cache.get(text, pattern::regex_options, started);
-        return answer(compiled.match(view(name, name_length), started));
+        // The compile is bounded apart (length, class widths); the match by a budget of its own.
+        auto& compiled = regex_cache.get(text, pattern::regex_options);
+        return answer(compiled.match(view(name, name_length)));
     } catch (...) {
         return 0;
     }
@@ -94,10 +91,9 @@ std::int32_t DIDIDIRUVIDOZEV_PlainMatch(const char16_t* name, std::int32_t name_
             plain_regex = pattern::translate_plain(plain);
             plain_source.assign(plain);
         }
-        std::chrono::nanoseconds started{};
-        auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options, started);
+        auto& compiled = plain_cache.get(plain_regex.regex, plain_regex.options);
         const auto subject = pattern::replace_lone_surrogates(view(name, name_length), name_buffer);
-        return answer(compiled.match(subject, started));
+        return answer(compiled.match(subject));
     } catch (...) {
         return 0;
     }

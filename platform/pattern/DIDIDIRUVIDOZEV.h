@@ -3,13 +3,17 @@
 // pattern. Four C functions stand for the library's four ordinals. Text is UTF-16,
 // NUL-terminated; lengths count UTF-16 units without the terminator.
 //
-// Every call bounds its work, whatever it is given, and returns within 100 ms (the worst
-// patterns known are measured by bench/pattern_bounds.cpp): a name or a pattern longer
-// than DIDIDIRUVIDOZEV_MAX_LENGTH units is no match at once; a match gets 50 ms from the
-// start of the call (and, at every start position, as many backtracking steps as fit into
-// that time), and one that runs out of them is undecided, DIDIDIRUVIDOZEV_UNDECIDED; a
+// Every call bounds its work, whatever it is given, and uses at most 150 ms of its thread's
+// processor time (the worst patterns known are measured by bench/pattern_bounds.cpp): a
+// name or a pattern longer than DIDIDIRUVIDOZEV_MAX_LENGTH units is no match at once; a
 // pattern whose character classes hold ranges so wide that compiling them
-// case-insensitively would take long is refused before compiling.
+// case-insensitively would take long is refused before compiling, so that with the length
+// limit the slowest compile accepted takes about 25 ms; a match then gets 50 ms of the
+// calling thread's processor time, counted from the match itself, not from the compile
+// (and, at every start position, as many backtracking steps as fit into that time), and one
+// that runs out of them is undecided, DIDIDIRUVIDOZEV_UNDECIDED. Time the thread spends
+// waiting for a processor does not count, so a busy machine gives the same answers as an
+// idle one.
 // A file name has at most 255 units, far inside all of these.
 
 #include <cstdint>

@@ -2,11 +2,11 @@
 
 #include "class_ranges.h"
 #include "clock_points.h"
+#include "match_budget.h"
 #include "step_limit.h"
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace pattern {
@@ -22,23 +22,10 @@ PCRE2_SPTR16 units(std::u16string_view text)
 
 // Called before every start of a match and every clocked item; a negative answer ends the
 // match with that error.
-int stop_when_late(pcre2_callout_block_16*, void* deadline)
+int stop_when_spent(pcre2_callout_block_16*, void* budget)
 {
-    return coarse_now() > *static_cast<const std::chrono::nanoseconds*>(deadline)
-               ? PCRE2_ERROR_CALLOUT
-               : 0;
+    return static_cast<match_budget*>(budget)->spent() ? PCRE2_ERROR_CALLOUT : 0;
 }
-
-} // namespace
-
-std::chrono::nanoseconds coarse_now()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-namespace {
 
 code_ptr compile(std::u16string_view text, std::uint32_t options, int& error, PCRE2_SIZE& offset)
 {
@@ -165,15 +152,13 @@ compiled_pattern::compiled_pattern(std::u16string_view text, std::uint32_t optio
     pcre2_set_heap_limit_16(match_context_.get(), heap_limit_kib);
 }
 
-match_result compiled_pattern::match(std::u16string_view subject, std::chrono::nanoseconds started)
+match_result compiled_pattern::match(std::u16string_view subject)
 {
     if (!code_)
         return match_result::no_match;
     const bool long_subject =
         !long_subject_source_.empty() && subject.size() > few_steps_subject_limit;
     if (long_subject && !long_subject_code_) {
-        if (started.count() == 0)
-            started = coarse_now();
         long_subject_code_ = compile_clocked(long_subject_source_, options_, true, {});
         if (!long_subject_code_) // not expected: then a callout before every item
             long_subject_code_ =
@@ -184,12 +169,12 @@ match_result compiled_pattern::match(std::u16string_view subject, std::chrono::n
     }
     pcre2_code_16* const code = long_subject ? long_subject_code_.get() : code_.get();
     pcre2_set_match_limit_16(match_context_.get(), step_limit_for(subject.size()));
-    // The context keeps the deadline's address only for this call; the next one sets it anew.
+    // The context keeps the budget's address only for this call; the next one sets it anew.
     // A pattern without callouts never reads it, so the clock is not read for it either.
-    std::chrono::nanoseconds deadline{};
+    std::optional<match_budget> budget;
     if (long_subject || reads_clock()) {
-        deadline = (started.count() != 0 ? started : coarse_now()) + match_time_budget;
-        pcre2_set_callout_16(match_context_.get(), &stop_when_late, &deadline);
+        budget.emplace();
+        pcre2_set_callout_16(match_context_.get(), &stop_when_spent, &*budget);
     } else {
         pcre2_set_callout_16(match_context_.get(), nullptr, nullptr);
     }
@@ -210,14 +195,12 @@ match_result compiled_pattern::match(std::u16string_view subject, std::chrono::n
     }
 }
 
-compiled_pattern& pattern_cache::get(std::u16string_view text, std::uint32_t options,
-                                     std::chrono::nanoseconds& compiling)
+compiled_pattern& pattern_cache::get(std::u16string_view text, std::uint32_t options)
 {
     // Compared as bytes: at every call of a scan, for the same few units.
     const bool same_text =
         text.size() == text_.size() && std::memcmp(text.data(), text_.data(), text.size() * 2) == 0;
     if (!pattern_ || options != options_ || !same_text) {
-        compiling = coarse_now();
         pattern_.reset();
         text_.assign(text);
         options_ = options;

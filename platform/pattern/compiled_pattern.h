@@ -1,7 +1,6 @@
 #pragma once
 // One PCRE2 (16-bit) pattern, compiled once and matched many times within fixed limits.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,14 +13,9 @@
 
 namespace pattern {
 
-// A match may take as many steps as its time allows (step_limit.h), and stops at a deadline
-// this long after the call began, read at the callouts before every start and before every
+// A match may take as many steps as its time allows (step_limit.h), and stops when its time
+// budget (match_budget.h) is spent, read at the callouts before every start and before every
 // item whose steps the limit does not bound (clock_points.h).
-inline constexpr std::chrono::milliseconds match_time_budget{50};
-
-// The coarse monotonic clock: a few nanoseconds a read, fine enough (a few milliseconds) for
-// the time budget.
-std::chrono::nanoseconds coarse_now();
 inline constexpr std::uint32_t depth_limit = 5000;
 inline constexpr std::uint32_t heap_limit_kib = 8192;
 // The JIT's own stack grows up to this size instead of stopping at the default 32 KiB.
@@ -65,9 +59,9 @@ public:
     bool reads_clock() const { return start_clocked_ || clocked_items_ > 0; }
 
     // Whether the pattern matches `subject`: undecided when a limit or the time budget ended
-    // the match first; no match for an invalid pattern. The budget counts from `started` (of
-    // coarse_now()), or from now when that is zero.
-    match_result match(std::u16string_view subject, std::chrono::nanoseconds started);
+    // the match first; no match for an invalid pattern. The budget counts from the match
+    // itself, after any compile.
+    match_result match(std::u16string_view subject);
 
 private:
     struct match_data_free {
@@ -111,10 +105,8 @@ private:
 // compiles it once. One cache per thread and kind.
 class pattern_cache {
 public:
-    // The compiled form of `text` with `options`, compiling only when either changed; then
-    // `compiling` becomes the time of coarse_now() before the compile, else it stays.
-    compiled_pattern& get(std::u16string_view text, std::uint32_t options,
-                          std::chrono::nanoseconds& compiling);
+    // The compiled form of `text` with `options`, compiling only when either changed.
+    compiled_pattern& get(std::u16string_view text, std::uint32_t options);
 
 private:
     std::u16string text_;

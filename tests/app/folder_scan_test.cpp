@@ -700,8 +700,10 @@ TEST_F(WindowScan, ASlowScanShowsTheWaitCursorUntilTheCommandHasEnded)
 {
     app_test::PictureFolder folder;
     folder.caption("a.png", "");
+    // A scan that ends before its moment shows none (a moment no machine reaches here).
+    form->FSlowScanAfter = std::chrono::hours(1);
     ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // a quick scan shows none
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     form->FSlowScanAfter = std::chrono::nanoseconds(0);
     ASSERT_TRUE(form->ScanFolder(folder.library_path(), PictureExtensions, form->FSession));

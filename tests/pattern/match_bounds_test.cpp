@@ -1,7 +1,6 @@
 // The pattern library's bounds: right answers where the work fits into a call's time, an
 // undecided answer where it does not, and the clock read only where the step limit does not
 // already bound the time.
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "pattern/DIDIDIRUVIDOZEV.h"
+#include "pattern/budget_clocks.h"
 #include "pattern/compiled_pattern.h"
 #include "pattern/match_calls.h"
 
@@ -34,7 +34,9 @@ std::string narrow(const std::u16string& text)
 
 TEST(MatchBounds, PatternsThatBacktrackMuchAreStillDecided)
 {
-    // Each needs hundreds of thousands of steps at a start, a few milliseconds in all.
+    // Each needs hundreds of thousands of steps at a start: within the step limit, which
+    // alone decides here.
+    const scoped_budget_clocks clocks(steps_alone());
     EXPECT_EQ(regex(u"holidaybeachsummer-2020", u"([a-z]+)*\\d+$"), 1);
     EXPECT_EQ(regex(u"holidaybeachsummer-2020x", u"([a-z]+)*\\d+$"), 0);
     for (const std::u16string& name : dated_names(40, 29))
@@ -76,24 +78,19 @@ const std::u16string slow_step_pattern = [] {
     return pattern + u"a[ab]*+(?:x|y)";
 }();
 
-TEST(MatchBounds, ASlowStepPatternStopsAtTheDeadline)
+TEST(MatchBounds, ASlowStepPatternStopsWhenItsBudgetIsSpent)
 {
     const std::u16string name(DIDIDIRUVIDOZEV_MAX_LENGTH, u'a');
-    // The clock is read before the work: a deadline already past stops it at once.
-    pattern::compiled_pattern compiled(slow_step_pattern, pattern::regex_options);
-    ASSERT_TRUE(compiled.valid());
-    EXPECT_EQ(compiled.match(name, pattern::coarse_now() - std::chrono::seconds(1)),
-              pattern::match_result::undecided);
-    // Through the call: undecided within the call's bound (the best of three, so that a
-    // busy machine does not decide it).
-    regex(name, slow_step_pattern); // compiled once, as a scan does
-    auto fastest = std::chrono::steady_clock::duration::max();
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+    {
+        // The clock is read before the work: a thread that has used its budget by the first
+        // look stops there, after one read of its processor time past the start.
+        const scoped_budget_clocks spent(
+            stepping_clocks(std::chrono::seconds(1), std::chrono::seconds(1)));
         EXPECT_EQ(regex(name, slow_step_pattern), DIDIDIRUVIDOZEV_UNDECIDED);
-        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(stepping.cpu_reads, 2);
     }
-    EXPECT_LT(fastest, std::chrono::milliseconds(100));
+    // And with the real clocks (how long it takes is bench/pattern_bounds's to measure).
+    EXPECT_EQ(regex(name, slow_step_pattern), DIDIDIRUVIDOZEV_UNDECIDED);
 }
 
 TEST(MatchBounds, TheClockIsReadOnlyWhereStepsAreNotBounded)

@@ -43,8 +43,9 @@ template <class T> T* place(T* control, TWinControl* parent, int l, int t, int w
     return control;
 }
 
-// Runs the event loop until `done` holds or the time is up.
-template <class Done> bool pump_until(Done done, int milliseconds = 3000)
+// Runs the event loop until `done` holds or the time is up. Only a failure waits the time
+// out, so it is long enough for a machine busy many times over.
+template <class Done> bool pump_until(Done done, int milliseconds = 30000)
 {
     QElapsedTimer clock;
     clock.start();
