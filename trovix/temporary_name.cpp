@@ -42,7 +42,14 @@ std::string name_part(const std::string& target, std::size_t extra)
 
 std::string temporary_name_start(const std::string& target)
 {
-    return "." + name_part(target, 2 + after_start) + ".";
+    // Appended, not added up: GCC 12 at -O3 warns falsely about `"." + std::string`.
+    const std::string part = name_part(target, 2 + after_start);
+    std::string start;
+    start.reserve(part.size() + 2);
+    start += '.';
+    start += part;
+    start += '.';
+    return start;
 }
 
 std::string temporary_name(const std::string& target, std::uint64_t random)
