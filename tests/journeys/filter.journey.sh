@@ -20,7 +20,8 @@ click 488 43 # "Filter für die Dateien-Suche"; "Regulärer Ausdruck" stays chec
 click 570 18 # the filter edit
 # The wald names match at once; every other name has more ways to fail than a test allows.
 typed '^wald|^(?:.?){40}[!?]'
-expect_soon "the pattern is valid" 0 label_reds
+sleep 0.5 # no message expected: nothing to wait for
+expect_eq "the pattern is valid" "$(label_reds)" 0
 apply_filter # "Filter anwenden"
 expect_soon "the decided names are listed" 10 items "$session"
 wait_until 30 red_label || fail "no red label for the undecided names"

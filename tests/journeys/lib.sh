@@ -196,6 +196,7 @@ edit_row() { # edit_row ROW TEXT: types TEXT at the end of the row's caption
   typed "$2"
 }
 dump() { "$session_dump" "$session"; }
+item_count() { dump | grep -c '|'; } # the lines of the listed pictures
 caption() { cat "$folder/$1.txt"; }
 hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 expect_eq() { # expect_eq WHAT GOT WANTED
