@@ -74,9 +74,9 @@ sleep 0.3
 shot "03_backslash_refused"
 keys Return # the message box
 activate || fail "the main window did not come back"
+wait_until 30 test -f "$session" || fail "the open folder lost its session file"
 [[ -e "$work/odd/x\\y/session.json.bin" ]] && fail "a session file in 'x\\y'"
 [[ -e "$work/odd/x/y/session.json.bin" ]] && fail "a session file in 'x/y'"
-wait_until 30 test -f "$session" || fail "the open folder lost its session file"
 expect_eq "the open folder stays" "$(dump | grep -c '|')" 3
 shot "04_still_open"
 "$client" close "$win"
