@@ -9,7 +9,6 @@ top_label() { hash 171 $((91 + 1)) 400 25; }
 top_label_differs() { [[ "$(top_label)" != "$1" ]]; }
 row0_text() { hash $(memo_of_row 0 | awk '{print $1-90, $2-40}') 300 60; }
 row0_differs() { [[ "$(row0_text)" != "$1" ]]; }
-first_thumbnail() { (($(colours $(thumb_of_row 0 | awk '{print $1-60, $2-60}') 120 120) > 40)); }
 preview_shown() { (($("$client" region $((px + 100)) $((py + 100)) 200 200 | cut -d' ' -f1) > 40)); }
 filtered_names() { dump | cut -d'|' -f1 | grep -v = | tr '\n' ' '; }
 strands_of_all() { echo "$(dump | grep -c '^strand_.*|')/$(dump | grep -c '|')"; }
@@ -23,7 +22,7 @@ shot "01_started"
 choose_folder "$folder"
 [[ -f "$session" ]] || fail "opening wrote no session file"
 expect_soon "items after opening" 30 item_count
-wait_until 30 first_thumbnail || fail "the first row shows no thumbnail"
+wait_until 30 thumb_drawn 0 || fail "the first row shows no thumbnail"
 shot "02_opened"
 "$client" shot "$output/main_window.png" "$wx" "$wy" "$ww" "$wh" || fail "no window shot"
 label_before=$(top_label)

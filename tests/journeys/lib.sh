@@ -139,6 +139,9 @@ hash() { region "$@" | cut -d' ' -f3; }
 memo_of_row() { echo "$((161 + 100)) $((91 + 162 * $1 + 31 + 50))"; }
 thumb_of_row() { echo "$((11 + 70)) $((91 + 162 * $1 + 11 + 70))"; }
 thumb_hash() { hash 11 $((91 + 162 * $1 + 11)) 140 140; }
+# A row's thumbnail shows a picture, not the bare box.
+thumb_drawn() { (($(colours $(thumb_of_row "$1" | awk '{print $1-60, $2-60}') 120 120) > 40)); }
+thumbs_drawn() { local r; for r in 0 1 2 3; do thumb_drawn "$r" || return 1; done; }
 unfocus() { click 150 40; } # the insert memo: no caret in any row
 wheel() { # wheel N: N notches down (negative: up) over the list
   local button=5 n=$1

@@ -11,12 +11,6 @@ others_unchanged() { # others_unchanged BEFORE NAME
   diff <(grep -v " $2.txt\$" <<<"$1") <(captions | grep -v " $2.txt\$") >/dev/null
 }
 page_hashes() { local r; for r in $(seq 0 $(($1 - 1))); do thumb_hash "$r"; done; }
-thumbs_drawn() { # thumbs_drawn N: the first N rows show a picture, not the bare box
-  local r
-  for r in $(seq 0 $(($1 - 1))); do
-    (($(colours $(thumb_of_row "$r" | awk '{print $1-60, $2-60}') 120 120) > 40)) || return 1
-  done
-}
 # Every one of the four rows shows another thumbnail than in TOP.
 page_left() { # page_left TOP
   local now r
@@ -62,12 +56,12 @@ wheel -1
 
 # --- 2: "Bottom" from the bar's own menu gives every row its own thumbnail --------------------
 step "2: the bar's menu: Bottom"
-wait_until 30 thumbs_drawn 4 || fail "the first page shows no thumbnails"
+wait_until 30 thumbs_drawn || fail "the first page shows no thumbnails"
 top=$(page_hashes 4)
 bar_menu 2
 # The checks below compare the page once it has left the top and is drawn.
 wait_until 30 page_left "$top"
-wait_until 30 thumbs_drawn 4
+wait_until 30 thumbs_drawn
 shot "list_03_bottom_from_menu"
 bottom=$(page_hashes 4)
 expect_eq "four different thumbnails at the bottom" "$(sort -u <<<"$bottom" | wc -l)" 4
