@@ -129,11 +129,11 @@ region() { # region X Y W H in client coordinates -> "colours reds hash"
   "$client" region $((wx + $1)) $((wy + menu_h + $2)) "$3" "$4"
 }
 colours() { region "$@" | cut -d' ' -f1; }
+reds() { region "$@" | cut -d' ' -f2; }
+hash() { region "$@" | cut -d' ' -f3; }
 # The red label under the filter edit: its red pixels, and whether it shows a message.
 label_reds() { reds 621 59 166 16; }
 red_label() { (($(label_reds) > 20)); }
-reds() { region "$@" | cut -d' ' -f2; }
-hash() { region "$@" | cut -d' ' -f3; }
 
 # Controls in form coordinates: the list panel starts at 91; a row is 162 high.
 memo_of_row() { echo "$((161 + 100)) $((91 + 162 * $1 + 31 + 50))"; }
