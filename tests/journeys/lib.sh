@@ -33,22 +33,6 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export HOME=$work/home XDG_DATA_HOME=$work/home/data
 mkdir -p "$HOME"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 1
-
-folder=$work/pictures
-"$make_folder" "$folder" || { echo "journeys: no picture folder"; exit 1; }
-options=$XDG_DATA_HOME/Lumivant/config/option.json
-session=$folder/session.json.bin
-
-failures=0
-fail() {
-  echo "journeys: FAILED: $*"
-  failures=$((failures + 1))
-}
-step() { echo "journeys: $*"; }
-
 # The program answers in its own time, later on a busy machine: a check of what it produces
 # polls for it. Only a failure waits out the timeout.
 # wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false if it never did.
@@ -74,6 +58,24 @@ stamp() { stat -c '%i %.9Y %s' "$1" 2>/dev/null; }
 fresh() { [[ -e $1 && "$(stamp "$1")" != "$2" ]]; } # fresh FILE STAMP: written since STAMP
 # written FILE STAMP: waits up to 30 s for FILE to be written after STAMP was taken.
 written() { wait_until 30 fresh "$1" "$2"; }
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+# The window manager marks the root window once it manages windows.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 30 wm_ready || { echo "journeys: the window manager did not start"; exit 1; }
+
+folder=$work/pictures
+"$make_folder" "$folder" || { echo "journeys: no picture folder"; exit 1; }
+options=$XDG_DATA_HOME/Lumivant/config/option.json
+session=$folder/session.json.bin
+
+failures=0
+fail() {
+  echo "journeys: FAILED: $*"
+  failures=$((failures + 1))
+}
+step() { echo "journeys: $*"; }
+
 shot() { "$client" shot "$output/$1.png" >/dev/null 2>&1 || fail "no screenshot $1"; }
 
 # --- the program ---------------------------------------------------------------------------
