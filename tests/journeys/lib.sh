@@ -122,7 +122,11 @@ ended() { ! running; }
 # coordinates plus its height.
 menu_h=0
 at() { # at X Y: moves the mouse to the form's client point X,Y
-  xdotool mousemove --sync $((wx + $1)) $((wy + menu_h + $2))
+  local x=$((wx + $1)) y=$((wy + menu_h + $2))
+  # --sync waits for a motion that never comes when the mouse is there already.
+  [[ "$(xdotool getmouselocation --shell 2>/dev/null | head -2 | tr '\n' ' ')" == "X=$x Y=$y " ]] &&
+    return 0
+  xdotool mousemove --sync "$x" "$y"
 }
 click() { at "$1" "$2"; xdotool click 1; sleep 0.3; }
 keys() { xdotool key --delay 60 "$@"; sleep 0.4; }
