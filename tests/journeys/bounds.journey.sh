@@ -8,7 +8,7 @@ step "bounds: a pattern at and over the limit"
 start || exit 1
 menu_h=$((wh - 800))
 choose_folder "$folder"
-expect_eq "items after opening" "$(dump | grep -c '|')" 30
+expect_soon "items after opening" 30 item_count
 click 488 43 # "Filter für die Dateien-Suche"; "Regulärer Ausdruck" stays checked
 click 570 18 # the filter edit
 # 64 characters, doubled six times through the clipboard: 4096.
@@ -16,25 +16,21 @@ typed "$(printf 'a%.0s' $(seq 64))"
 for _ in $(seq 6); do
   keys ctrl+a ctrl+c End ctrl+v
 done
-sleep 0.5
-expect_eq "a pattern of 4096 characters is valid" "$(reds 621 59 166 16)" 0
+sleep 0.5 # no message expected: nothing to wait for
+expect_eq "a pattern of 4096 characters is valid" "$(label_reds)" 0
 typed "a"
-sleep 0.5
+wait_until 30 red_label || fail "no red message for 4097 characters"
 shot "01_too_long"
-(( $(reds 621 59 166 16) > 20 )) || fail "no red message for 4097 characters"
-click 733 18 # "Filter anwenden"
-sleep 1.5
-expect_eq "a pattern over the limit lists nothing" "$(dump | grep -c '|')" 0
+apply_filter # "Filter anwenden"
+expect_soon "a pattern over the limit lists nothing" 0 item_count
 shot "02_nothing_listed"
 click 570 18
 keys End BackSpace
-sleep 0.5
-expect_eq "back at 4096 characters: valid" "$(reds 621 59 166 16)" 0
+expect_soon "back at 4096 characters: valid" 0 label_reds
 keys ctrl+a
 typed "^wald"
-click 733 18
-sleep 1.5
-expect_eq "a short pattern lists again" "$(dump | grep -c '|')" 10
+apply_filter
+expect_soon "a short pattern lists again" 10 item_count
 shot "03_listed_again"
 keys alt+F4
 finish

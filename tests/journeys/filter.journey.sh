@@ -15,38 +15,35 @@ step "filter: a pattern too costly for some names"
 start || exit 1
 menu_h=$((wh - 800))
 choose_folder "$folder"
-expect_eq "items after opening" "$(items "$session")" 30
+expect_soon "items after opening" 30 items "$session"
 click 488 43 # "Filter für die Dateien-Suche"; "Regulärer Ausdruck" stays checked
 click 570 18 # the filter edit
 # The wald names match at once; every other name has more ways to fail than a test allows.
 typed '^wald|^(?:.?){40}[!?]'
-sleep 0.5
-expect_eq "the pattern is valid" "$(reds 621 59 166 16)" 0
-click 733 18 # "Filter anwenden"
-sleep 2
-expect_eq "the decided names are listed" "$(items "$session")" 10
+sleep 0.5 # no message expected: nothing to wait for
+expect_eq "the pattern is valid" "$(label_reds)" 0
+apply_filter # "Filter anwenden"
+expect_soon "the decided names are listed" 10 items "$session"
+wait_until 30 red_label || fail "no red label for the undecided names"
 shot "01_undecided_names"
-(( $(reds 621 59 166 16) > 20 )) || fail "no red label for the undecided names"
 
 step "filter: a folder whose filter runs out of its time"
 click 570 18
 keys ctrl+a
 typed '^(?:.?){40}[!?]'
-sleep 0.3
 choose_folder "$many"
-sleep 3
-expect_eq "nothing matched before the stop" "$(items "$many/session.json.bin")" 0
+session=$many/session.json.bin
+expect_soon "nothing matched before the stop" 0 items "$many/session.json.bin"
+wait_until 30 red_label || fail "no red label for the stopped filter"
 shot "02_filter_stopped"
-(( $(reds 621 59 166 16) > 20 )) || fail "no red label for the stopped filter"
 
 step "filter: an ordinary pattern lists again"
 click 570 18
 keys ctrl+a
 typed '^img_00000[1-5]'
-click 733 18
-sleep 2
-expect_eq "an ordinary pattern lists its names" "$(items "$many/session.json.bin")" 5
-expect_eq "no red label" "$(reds 621 59 166 16)" 0
+apply_filter
+expect_soon "an ordinary pattern lists its names" 5 items "$many/session.json.bin"
+expect_soon "no red label" 0 label_reds
 shot "03_ordinary_again"
 keys alt+F4
 finish

@@ -17,37 +17,35 @@ start || exit 1
 menu_h=$((wh - 800))
 keys alt+d o
 await_dialog
-[[ -n "$(timeout 10 bash -c "$(declare -f dialog_window); dialog_window")" ]] ||
+[[ -n "$(timeout 30 bash -c "$(declare -f dialog_window); dialog_window")" ]] ||
   fail "no folder dialog titled 'Verzeichnis suchen'"
 shot "01_dialog_at_home"
 # A name relative to where it starts: "Bilder" is found only at home.
 typed "Bilder"
 keys Return
-sleep 2
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-[[ -f "$HOME/Bilder/session.json.bin" ]] || fail "the dialog did not start at home"
+wait_until 30 test -f "$HOME/Bilder/session.json.bin" || fail "the dialog did not start at home"
+activate || fail "the main window did not come back"
 
 step "2: beside the open folder, with it selected"
 choose_folder "$folder"
 [[ -f "$session" ]] || fail "the picture folder was not opened"
+before=$(stamp "$session")
 keys alt+d o
 await_dialog
 shot "02_dialog_beside_the_folder"
 # Accepting the name it shows opens the same folder again.
 keys Return
-sleep 2
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-[[ -f "$session" ]] || fail "the selected folder was not the open one"
-expect_eq "items after reopening" "$(dump | grep -c '|')" 30
+written "$session" "$before" || fail "the selected folder was not the open one"
+activate || fail "the main window did not come back"
+expect_soon "items after reopening" 30 item_count
 # A sibling's bare name: found only when the dialog starts in the parent.
 keys alt+d o
 await_dialog
 keys ctrl+a
 typed "nebenan"
 keys Return
-sleep 2
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-[[ -f "$work/nebenan/session.json.bin" ]] || fail "the dialog did not start in the parent"
+wait_until 30 test -f "$work/nebenan/session.json.bin" || fail "the dialog did not start in the parent"
+activate || fail "the main window did not come back"
 
 step "3: the context menus of a caption box and the scroll bar are German"
 choose_folder "$folder"

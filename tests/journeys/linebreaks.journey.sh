@@ -17,13 +17,14 @@ printf 'erste Zeile\nzweite Zeile' >"$lines/a_lf.txt"
 printf 'erste Zeile\r\nzweite Zeile' >"$lines/b_crlf.txt"
 printf 'ohne Umbruch' >"$lines/c_none.txt"
 session=$lines/session.json.bin
+hex_of() { hex "$lines/$1.txt"; }
 
 # --- typing: a word, Shift+Enter, a word, Enter, a word at the end of each caption -----------
 step "1: typed line breaks keep the caption's kind"
 start || exit 1
 menu_h=$((wh - 800))
 choose_folder "$lines"
-expect_eq "items after opening" "$(dump | grep -c '|')" 3
+expect_soon "items after opening" 3 item_count
 for row in 0 1 2; do
   click $(memo_of_row "$row")
   keys ctrl+End
@@ -35,9 +36,9 @@ for row in 0 1 2; do
 done
 shot "01_typed"
 save
-expect_eq "LF caption" "$(hex "$lines/a_lf.txt")" "$(bytes 'erste Zeile\nzweite Zeile Wort\nneu\nEnde')"
-expect_eq "CR LF caption" "$(hex "$lines/b_crlf.txt")" "$(bytes 'erste Zeile\r\nzweite Zeile Wort\r\nneu\r\nEnde')"
-expect_eq "caption without a break" "$(hex "$lines/c_none.txt")" "$(bytes 'ohne Umbruch Wort\r\nneu\r\nEnde')"
+expect_soon "LF caption" "$(bytes 'erste Zeile\nzweite Zeile Wort\nneu\nEnde')" hex_of a_lf
+expect_soon "CR LF caption" "$(bytes 'erste Zeile\r\nzweite Zeile Wort\r\nneu\r\nEnde')" hex_of b_crlf
+expect_soon "caption without a break" "$(bytes 'ohne Umbruch Wort\r\nneu\r\nEnde')" hex_of c_none
 
 # --- the insert box: its breaks take each caption's kind ------------------------------------
 step "2: the insert box"
@@ -50,8 +51,8 @@ click 442 20 # the split button's arrow: "am Anfang", "am Ende"
 keys Down Down Return
 shot "02_inserted"
 save
-expect_eq "insert into LF" "$(hex "$lines/a_lf.txt")" "$(bytes 'erste Zeile\nzweite Zeile Wort\nneu\nEnde X\nY')"
-expect_eq "insert into CR LF" "$(hex "$lines/b_crlf.txt")" "$(bytes 'erste Zeile\r\nzweite Zeile Wort\r\nneu\r\nEnde X\r\nY')"
+expect_soon "insert into LF" "$(bytes 'erste Zeile\nzweite Zeile Wort\nneu\nEnde X\nY')" hex_of a_lf
+expect_soon "insert into CR LF" "$(bytes 'erste Zeile\r\nzweite Zeile Wort\r\nneu\r\nEnde X\r\nY')" hex_of b_crlf
 for name in a_lf b_crlf c_none; do
   [[ "$(hex "$lines/$name.txt")" == *e280a8* ]] && fail "$name.txt holds U+2028"
 done
@@ -66,14 +67,16 @@ await_dialog
 keys ctrl+a
 typed "$work/odd/x\\y"
 keys Return
-sleep 2
+# The folder dialog goes, the message comes: its own window with the focus.
+message_up() { dialog_up && [[ -z "$(xdotool search --onlyvisible --name '^Verzeichnis suchen$' 2>/dev/null)" ]]; }
+wait_until 30 message_up || fail "no message for the folder 'x\\y'"
+sleep 0.3
 shot "03_backslash_refused"
 keys Return # the message box
-sleep 1
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
+activate || fail "the main window did not come back"
+wait_until 30 test -f "$session" || fail "the open folder lost its session file"
 [[ -e "$work/odd/x\\y/session.json.bin" ]] && fail "a session file in 'x\\y'"
 [[ -e "$work/odd/x/y/session.json.bin" ]] && fail "a session file in 'x/y'"
-[[ -f "$session" ]] || fail "the open folder lost its session file"
 expect_eq "the open folder stays" "$(dump | grep -c '|')" 3
 shot "04_still_open"
 "$client" close "$win"

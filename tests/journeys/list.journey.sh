@@ -11,6 +11,14 @@ others_unchanged() { # others_unchanged BEFORE NAME
   diff <(grep -v " $2.txt\$" <<<"$1") <(captions | grep -v " $2.txt\$") >/dev/null
 }
 page_hashes() { local r; for r in $(seq 0 $(($1 - 1))); do thumb_hash "$r"; done; }
+# Every one of the four rows shows another thumbnail than in TOP.
+page_left() { # page_left TOP
+  local now r
+  now=$(page_hashes 4)
+  for r in 1 2 3 4; do
+    [[ "$(sed -n "${r}p" <<<"$now")" != "$(sed -n "${r}p" <<<"$1")" ]] || return 1
+  done
+}
 bar_menu() { # bar_menu N: the N-th entry (0: Scroll here, 1: Top, 2: Bottom, ...) by position
   at 795 400
   xdotool click 3
@@ -24,7 +32,7 @@ bar_menu() { # bar_menu N: the N-th entry (0: Scroll here, 1: Top, 2: Bottom, ..
 start || exit 1
 menu_h=$((wh - 800))
 choose_folder "$folder"
-expect_eq "items after opening" "$(dump | grep -c '|')" 30
+expect_soon "items after opening" 30 item_count
 shot "list_01_opened"
 
 # --- 1: the focus stays with its picture, never with the row ---------------------------------
@@ -41,15 +49,19 @@ click $(memo_of_row 1)
 wheel 1
 typed "Q"
 save
-expect_eq "the caption wheeled one row up keeps the typing" "$(caption stadt_06)" \
-  "caption stadt_06Q"
+expect_soon "the caption wheeled one row up keeps the typing" "caption stadt_06Q" \
+  caption stadt_06
 others_unchanged "$before" stadt_06 || fail "another caption changed with stadt_06"
 wheel -1
 
 # --- 2: "Bottom" from the bar's own menu gives every row its own thumbnail --------------------
 step "2: the bar's menu: Bottom"
+wait_until 30 thumbs_drawn || fail "the first page shows no thumbnails"
 top=$(page_hashes 4)
 bar_menu 2
+# The checks below compare the page once it has left the top and is drawn.
+wait_until 30 page_left "$top"
+wait_until 30 thumbs_drawn
 shot "list_03_bottom_from_menu"
 bottom=$(page_hashes 4)
 expect_eq "four different thumbnails at the bottom" "$(sort -u <<<"$bottom" | wc -l)" 4
@@ -60,9 +72,9 @@ done
 # The wheel decodes the page again: the same thumbnails.
 wheel -1
 wheel 1
-expect_eq "the thumbnails after the menu are those of the pictures" "$(page_hashes 4)" "$bottom"
+expect_soon "the thumbnails after the menu are those of the pictures" "$bottom" page_hashes 4
 bar_menu 1 # Top
-expect_eq "Top from the menu" "$(page_hashes 4)" "$top"
+expect_soon "Top from the menu" "$top" page_hashes 4
 
 # --- 3: a lower window still reaches and edits the last picture --------------------------------
 step "3: opened with five rows, then four: the last picture"
@@ -80,8 +92,8 @@ bar_menu 2 # Bottom of the range for four rows
 shot "list_05_four_rows_bottom"
 edit_row 3 " zuletzt"
 save
-expect_eq "the last picture edited in the lower window" "$(caption wald_29)" \
-  "caption wald_29 zuletzt"
+expect_soon "the last picture edited in the lower window" "caption wald_29 zuletzt" \
+  caption wald_29
 others_unchanged "$before" wald_29 || fail "another caption changed with wald_29"
 
 # --- 4: Tab reaches the scroll bar, End shows the last picture ---------------------------------
@@ -96,8 +108,8 @@ keys shift+Tab
 keys ctrl+End
 typed "!"
 save
-expect_eq "Shift+Tab from the bar: the last picture's caption" "$(caption wald_29)" \
-  "caption wald_29 zuletzt!"
+expect_soon "Shift+Tab from the bar: the last picture's caption" "caption wald_29 zuletzt!" \
+  caption wald_29
 keys Tab
 keys Page_Up
 shot "list_07_page_up"
@@ -105,7 +117,7 @@ keys shift+Tab
 typed "?"
 save
 # From wald_26 to wald_29 a page up: wald_14 to wald_17.
-expect_eq "Page Up moved a page" "$(caption wald_17)" "?caption wald_17"
+expect_soon "Page Up moved a page" "?caption wald_17" caption wald_17
 
 "$client" close "$win"
 finish

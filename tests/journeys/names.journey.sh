@@ -50,13 +50,22 @@ twin=$'M\xc3\xbcller.png'
 
 # The list shows four rows; wheel notches scroll by one.
 first=0
+# The thumbnails of the four rows: every notch changes them, the pictures being distinct.
+thumb_column() { hash 11 91 140 $((162 * 4)); }
+column_differs() { [[ "$(thumb_column)" != "$1" ]]; }
+column_is() { [[ "$(thumb_column)" == "$1" ]]; }
+top_column="" # the column at the top of the list, taken once it is drawn
 scroll_to() { # scroll_to ITEM: the list's first row shows ITEM
   at 400 400
-  local n
+  local n before
   for ((n = 0; n < count; ++n)); do xdotool click 4; sleep 0.1; done
-  for ((n = 0; n < $1; ++n)); do xdotool click 5; sleep 0.3; done
+  wait_until 30 column_is "$top_column" || fail "the list did not get back to its top"
+  for ((n = 0; n < $1; ++n)); do
+    before=$(thumb_column)
+    xdotool click 5
+    wait_until 30 column_differs "$before" || fail "a notch did not scroll"
+  done
   first=$1
-  sleep 1
 }
 item_of() { dump | grep_bytes -n -F "$1|" | head -1 | cut -d: -f1 | awk '{print $1 - 1}'; }
 row_of() { # row_of NAME: scrolls NAME into view; row: the row showing it
@@ -76,10 +85,13 @@ start || exit 1
 menu_h=$((wh - 800))
 choose_folder "$names"
 [[ -f "$session" ]] || fail "opening wrote no session file"
-expect_eq "items after opening" "$(dump | grep_bytes -c '|')" "$count"
+item_count() { dump | grep_bytes -c '|'; }
+expect_soon "items after opening" "$count" item_count
 expect_eq "each picture with its own caption" "$(dump | grep_bytes '|' | sort_bytes)" \
   "$(printf '%s\n' "${expected_dump[@]}" | sort_bytes)"
 unfocus
+wait_until 30 thumbs_drawn || fail "the first page shows no thumbnails"
+top_column=$(thumb_column)
 shot "01_opened"
 "$client" shot "$output/window_opened.png" "$wx" "$wy" "$ww" "$wh" || fail "no window shot"
 
@@ -89,8 +101,7 @@ for page in 0 4 $((count - 4)); do
   scroll_to "$page"
   shot "02_page_$page"
   for row in 0 1 2 3; do
-    (( $(colours $(thumb_of_row $row | awk '{print $1-60, $2-60}') 120 120) > 40 )) ||
-      fail "item $((page + row)) shows no thumbnail"
+    wait_until 30 thumb_drawn "$row" || fail "item $((page + row)) shows no thumbnail"
     thumbs[page + row]=$(thumb_hash $row)
   done
 done
@@ -130,8 +141,7 @@ filter_to() {
     click 570 18 # the filter edit
     keys ctrl+a BackSpace
     for piece in "$@"; do LC_ALL=C.UTF-8 xdotool type --delay 100 "$piece"; sleep 0.3; done
-    click 733 18 # "Filter anwenden"
-    sleep 1.5
+    apply_filter # "Filter anwenden"
     [[ "$(dump | grep_bytes '^filter=')" == "filter=$pattern" ]] && return 0
   done
   fail "the filter edit did not take $pattern"
@@ -144,8 +154,7 @@ filter_to '^Müller$' "^M" "ü" 'ller$'
 shot "03_filter_mueller"
 expect_eq "filter ^Müller\$" "$(listed)" "$(printf '%s\n' "$latin" "$twin" | sort_bytes)"
 click 488 43 # filter off
-sleep 1.5
-expect_eq "filter off" "$(dump | grep_bytes -c '|')" "$count"
+expect_soon "filter off" "$count" item_count
 
 step "names: a caption typed into the Latin-1 row, saved"
 before_names=$(names_hex)
@@ -169,7 +178,8 @@ scroll_to 0
 row_of "$latin"
 edit_row "$row" " neu"
 save
-expect_eq "the Latin-1 named caption" "$(hex "$names/M"$'\xfc'"ller.txt")" "$(utf8 'Grüße aus München neu')"
+latin_caption() { hex "$names/M"$'\xfc'"ller.txt"; }
+expect_soon "the Latin-1 named caption" "$(utf8 'Grüße aus München neu')" latin_caption
 expect_eq "the other captions, its UTF-8 twin among them" "$(other_captions)" "$others_before"
 expect_eq "the folder's names after the save" "$(names_hex)" "$expected_names"
 find "$names" -mindepth 1 -printf '%f\0' | sort_bytes -z | od -c >"$output/names_after_save.txt"
@@ -187,10 +197,9 @@ start || exit 1
 scroll_to 0
 row_of "$latin"
 edit_row "$row" " nach Absturz"
-step "waiting for the autosave (60 s)"
-sleep 63
-dump | grep_bytes -q -x -F "$latin|1|Grüße aus München neu nach Absturz" ||
-  fail "the autosave did not keep the edit with the Latin-1 name"
+step "waiting for the autosave (every 60 s)"
+autosaved() { dump | grep_bytes -q -x -F "$latin|1|Grüße aus München neu nach Absturz"; }
+wait_until 150 autosaved || fail "the autosave did not keep the edit with the Latin-1 name"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 pid=0
@@ -204,8 +213,8 @@ shot "05_after_crash"
 "$client" shot "$output/row_after_crash.png" "$wx" $((wy + menu_h + 91 + 162 * row)) 800 162 ||
   fail "no shot of the row"
 save
-expect_eq "the edit after the crash, same file" "$(hex "$names/M"$'\xfc'"ller.txt")" \
-  "$(utf8 'Grüße aus München neu nach Absturz')"
+expect_soon "the edit after the crash, same file" "$(utf8 'Grüße aus München neu nach Absturz')" \
+  latin_caption
 expect_eq "the folder's names after the crash" "$(names_hex)" "$expected_names"
 find "$names" -mindepth 1 -printf '%f\0' | sort_bytes -z | od -c >"$output/names_after_crash.txt"
 "$client" close "$win"

@@ -32,7 +32,7 @@ step "1: one key in each row, then save"
 start || exit 1
 menu_h=$((wh - 800))
 choose_folder "$kept"
-expect_eq "items after opening" "$(dump | grep -c '|')" 4
+expect_soon "items after opening" 4 item_count
 edit_row 0 "x"
 edit_row 1 "!"
 edit_row 2 "!"
@@ -45,10 +45,10 @@ save
 await_dialog
 shot "02_not_saved"
 keys Return
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-expect_eq "U+FFFE first" "$(hex "$kept/a_fffe.txt")" "$(bytes '\xef\xbf\xbeabx')"
-expect_eq "U+2029" "$(hex "$kept/b_2029.txt")" "$(bytes 'A\xe2\x80\xa9B!')"
-expect_eq "mixed breaks" "$(hex "$kept/c_mixed.txt")" "$(bytes 'a\r\nb\nc\rd!\r\nz')"
+activate || fail "the main window did not come back"
+expect_soon "U+FFFE first" "$(bytes '\xef\xbf\xbeabx')" hex "$kept/a_fffe.txt"
+expect_soon "U+2029" "$(bytes 'A\xe2\x80\xa9B!')" hex "$kept/b_2029.txt"
+expect_soon "mixed breaks" "$(bytes 'a\r\nb\nc\rd!\r\nz')" hex "$kept/c_mixed.txt"
 expect_eq "lone surrogate" "$(hex "$kept/d_lone.txt")" "$(bytes '\xff\xfea\x00\x00\xd8b\x00')"
 
 step "2: close; the damaged options file is kept aside"
@@ -86,7 +86,7 @@ start || exit 1
 menu_h=$((wh - 800))
 choose_folder "$edits"
 session=$edits/session.json.bin
-expect_eq "items in the edits folder" "$(dump | grep -c '|')" 7
+expect_soon "items in the edits folder" 7 item_count
 # Everything selected and typed over, then Strg+Z.
 click $(memo_of_row 0)
 keys ctrl+a
@@ -137,16 +137,16 @@ xdotool mouseup 1
 sleep 0.5
 shot "05_dragged"
 save
-expect_eq "select all, type, Strg+Z" "$(hex "$edits/e_mixed.txt")" "$(bytes 'a\r\nb\nc\rd')"
-expect_eq "select all, type, the menu's undo, redo, undo" "$(hex "$edits/f_para.txt")" \
-  "$(bytes 'A\xe2\x80\xa9B\xef\xb7\x90C')"
-expect_eq "Backspace after LF, CR" "$(hex "$edits/g_lfcr.txt")" "$(bytes 'a\rb')"
-expect_eq "Enter over a selection with U+2029" "$(hex "$edits/h_utf16.txt")" \
-  "$(bytes '\xf0\x9f\x98\x80\nB\nC')"
-expect_eq "Enter before an LF" "$(hex "$edits/i_kinds.txt")" "$(bytes 'a\r\nb\r\nz\nc')"
-expect_eq "LF kept after scrolling" "$(hex "$edits/j_lf.txt")" "$(bytes 'a\nz')"
-expect_eq "a word dragged over breaks" "$(hex "$edits/k_drag.txt")" \
-  "$(bytes '\ncd\xe2\x80\xa9ef\r\nghab')"
+expect_soon "select all, type, Strg+Z" "$(bytes 'a\r\nb\nc\rd')" hex "$edits/e_mixed.txt"
+expect_soon "select all, type, the menu's undo, redo, undo" \
+  "$(bytes 'A\xe2\x80\xa9B\xef\xb7\x90C')" hex "$edits/f_para.txt"
+expect_soon "Backspace after LF, CR" "$(bytes 'a\rb')" hex "$edits/g_lfcr.txt"
+expect_soon "Enter over a selection with U+2029" \
+  "$(bytes '\xf0\x9f\x98\x80\nB\nC')" hex "$edits/h_utf16.txt"
+expect_soon "Enter before an LF" "$(bytes 'a\r\nb\r\nz\nc')" hex "$edits/i_kinds.txt"
+expect_soon "LF kept after scrolling" "$(bytes 'a\nz')" hex "$edits/j_lf.txt"
+expect_soon "a word dragged over breaks" \
+  "$(bytes '\ncd\xe2\x80\xa9ef\r\nghab')" hex "$edits/k_drag.txt"
 "$client" close "$win"
 finish
 
@@ -165,7 +165,7 @@ start || exit 1
 menu_h=$((wh - 800))
 choose_folder "$breaks"
 session=$breaks/session.json.bin
-expect_eq "items in the breaks folder" "$(dump | grep -c '|')" 4
+expect_soon "items in the breaks folder" 4 item_count
 # "x" copied from the insert box: the clipboard without a tool outside the program.
 click 150 40
 typed "x"
@@ -190,13 +190,13 @@ shot "08_letter"
 keys ctrl+z
 shot "09_box_undo"
 save
-expect_eq "a paste at the start, U+2029" "$(hex "$breaks/l_paste_para.txt")" \
-  "$(bytes 'xa\xe2\x80\xa9b')"
-expect_eq "a paste at the start, mixed breaks" "$(hex "$breaks/m_paste_mixed.txt")" \
-  "$(bytes 'xa\nb\r\nc')"
-expect_eq "Enter over a selected U+2029" "$(hex "$breaks/n_over_para.txt")" "$(bytes 'a\r\nb')"
-expect_eq "Delete, Enter, the menu's undo, a letter, Strg+Z" "$(hex "$breaks/o_menu_undo.txt")" \
-  "$(bytes 'a\xe2\x80\xa9b\r\nc')"
+expect_soon "a paste at the start, U+2029" \
+  "$(bytes 'xa\xe2\x80\xa9b')" hex "$breaks/l_paste_para.txt"
+expect_soon "a paste at the start, mixed breaks" \
+  "$(bytes 'xa\nb\r\nc')" hex "$breaks/m_paste_mixed.txt"
+expect_soon "Enter over a selected U+2029" "$(bytes 'a\r\nb')" hex "$breaks/n_over_para.txt"
+expect_soon "Delete, Enter, the menu's undo, a letter, Strg+Z" \
+  "$(bytes 'a\xe2\x80\xa9b\r\nc')" hex "$breaks/o_menu_undo.txt"
 "$client" close "$win"
 finish
 journeys_end
