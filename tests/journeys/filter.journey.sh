@@ -18,8 +18,10 @@ choose_folder "$folder"
 expect_soon "items after opening" 30 items "$session"
 click 488 43 # "Filter für die Dateien-Suche"; "Regulärer Ausdruck" stays checked
 click 570 18 # the filter edit
-# The wald names match at once; every other name has more ways to fail than a test allows.
-typed '^wald|^(?:.?){40}[!?]'
+# The wald names match at once; stadt_03 and stadt_06 have more ways to fail than a test
+# allows; every other name fails at once. Only two names cost a test's time: a busy machine
+# stays far within the filter's time, and the wald names, listed last, are reached.
+typed '^wald|^(?=stadt_0[36])(?:.?){40}[!?]'
 sleep 0.5 # no message expected: nothing to wait for
 expect_eq "the pattern is valid" "$(label_reds)" 0
 apply_filter # "Filter anwenden"
