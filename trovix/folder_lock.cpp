@@ -69,8 +69,14 @@ struct lock_registry {
 
 lock_registry& registry()
 {
-    static lock_registry folders;
-    return folders;
+    // Never destroyed: a file may still be written while the program exits (a window held
+    // in a static object saves its options), after this file's statics would be gone.
+    static union never_destroyed {
+        lock_registry folders;
+        never_destroyed() : folders() {}
+        ~never_destroyed() {}
+    } kept;
+    return kept.folders;
 }
 
 // Takes the shared lock on `fd`, waiting with growing pauses while a clean-up holds it.
