@@ -205,7 +205,11 @@ edit_row() { # edit_row ROW TEXT: types TEXT at the end of the row's caption
   typed "$2"
 }
 dump() { "$session_dump" "$session"; }
-item_count() { dump | grep -c '|'; } # the lines of the listed pictures
+# item_count [SESSION_FILE]: the listed pictures (the settings' lines left out: a filter
+# may hold '|').
+item_count() {
+  "$session_dump" "${1:-$session}" | grep -v -E '^(use_filter|use_regex|filter)=' | grep -c '|'
+}
 caption() { cat "$folder/$1.txt"; }
 hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 expect_eq() { # expect_eq WHAT GOT WANTED
